@@ -1,0 +1,19 @@
+#pragma once
+
+// What the front end and the bundled engine zv agree on. Header-only, so that
+// the engine can share it without linking any front-end code.
+namespace EngineContract {
+
+#ifdef _WIN32
+inline constexpr char kProgram[] = "zv.exe";
+#else
+inline constexpr char kProgram[] = "zv";
+#endif
+
+// Results file written by the engine in its working directory.
+inline constexpr char kDatabaseFile[] = "data.db";
+
+// Advice texts may end with this address; the results table draws it as a link.
+inline constexpr char kAdviceLink[] = "https://www.zorvel.example/advice";
+
+} // namespace EngineContract

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds qzv into build/ (application directory build/app).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+type=${QZV_BUILD_TYPE:-RelWithDebInfo}
+if [[ ! -f build/CMakeCache.txt ]] || ! grep -q "CMAKE_BUILD_TYPE:STRING=$type\$" build/CMakeCache.txt; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+fi
+cmake --build build -j "$(nproc)"
