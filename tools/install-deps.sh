@@ -5,8 +5,11 @@
 #   tools/install-deps.sh --tests  also what the tests drive
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-lists=("$here/deps/build.txt" "$here/deps/runtime.txt")
-[[ "${1-}" == --tests ]] && lists+=("$here/deps/tests.txt")
+# Every subsystem may keep its own list: build*.txt and runtime*.txt always,
+# tests*.txt only for the tests.
+shopt -s nullglob
+lists=("$here"/deps/build*.txt "$here"/deps/runtime*.txt)
+[[ "${1-}" == --tests ]] && lists+=("$here"/deps/tests*.txt)
 mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
