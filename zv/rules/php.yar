@@ -25,7 +25,6 @@ private rule zv_php_exec_function
 {
     strings:
         $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/
-        $b = /`[^`\n]{0,40}\$\w+[^`\n]{0,40}`/
     condition:
         any of them
 }
@@ -69,11 +68,12 @@ rule zv_php_callback_request
         level = "confirmed"
         score = 85
     strings:
-        $name_from_request = /\b(call_user_func(_array)?|array_map|array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|register_shutdown_function|register_tick_function|forward_static_call(_array)?|iterator_apply|ob_start|array_diff_ukey|array_intersect_ukey)\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $name_from_request = /\b(call_user_func(_array)?|array_map|register_shutdown_function|register_tick_function|forward_static_call(_array)?|ob_start)\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $second_from_request = /\b(array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|iterator_apply)\s*\([^,;()]{1,80},\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $evil_callback = /\b(call_user_func(_array)?|array_map|array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|register_shutdown_function|preg_replace_callback|iterator_apply|ob_start)\s*\([^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function|popen|proc_open)['"]/ nocase
         $reflect = /new\s+ReflectionFunction\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
-        $name_from_request or $reflect or ($evil_callback and zv_php_request_input)
+        $name_from_request or $second_from_request or $reflect or ($evil_callback and zv_php_request_input)
 }
 
 rule zv_php_create_function
@@ -154,12 +154,8 @@ rule zv_php_hidden_function_names
         $oct_b64 = "\\142\\141\\163\\145\\66\\64"
         $chr_assert = /chr\s*\(\s*97\s*\)\s*\.\s*chr\s*\(\s*115\s*\)\s*\.\s*chr\s*\(\s*115\s*\)/ nocase
         $chr_eval = /chr\s*\(\s*101\s*\)\s*\.\s*chr\s*\(\s*118\s*\)\s*\.\s*chr\s*\(\s*97\s*\)/ nocase
-        $cat_assert = /['"]a['"]?\s*\.\s*['"]?s{1,2}['"]\s*\.\s*['"]?s?e?r?t?['"]|['"]as['"]\s*\.\s*['"]s?e/ nocase
-        $cat_eval = /['"]e['"]\s*\.\s*['"]v|['"]ev['"]\s*\.\s*['"]al['"]/ nocase
-        $cat_b64 = /['"]ba['"]\s*\.\s*['"]se|['"]base['"]\s*\.\s*['"]64|['"]bas['"]\s*\.\s*['"]e64/ nocase
-        $cat_create = /['"]cr['"]\s*\.\s*['"]eat|['"]create_['"]\s*\.\s*['"]func/ nocase
     condition:
-        any of ($rot, $b64, $rev, $hex_*, $oct_*, $chr_*) or (any of ($cat_*) and zv_php_request_input)
+        any of them
 }
 
 rule zv_php_chr_chain
@@ -185,7 +181,7 @@ rule zv_php_packed_blob
     strings:
         $blob = /(base64_decode|gzinflate|gzuncompress|str_rot13|hex2bin)\s*\(\s*['"][A-Za-z0-9+\/=\r\n\\]{300}/
         $exec = /\b(eval|assert|create_function)\s*\(/ nocase
-        $varcall = /\$\w{1,30}\s*\(\s*\$\w{1,30}\s*\(/
+        $varcall = /\$\w{1,30}\s*\(\s*@?(base64_decode|gzinflate|gzuncompress|str_rot13)\s*\(/
     condition:
         $blob and ($exec or $varcall)
 }
@@ -212,7 +208,7 @@ rule zv_php_command_shell
         score = 88
     strings:
         $direct = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|urldecode|rawurldecode|escapeshellcmd|str_rot13|hex2bin)\s*\(\s*)*\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{]/ nocase
-        $backtick = /`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
         $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
         $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
     condition:
@@ -386,7 +382,7 @@ rule zv_php_encrypted_loader
         $in1 = "php://input"
         $in2 = /\$_POST\s*\[/
         $crypt1 = "openssl_decrypt" nocase
-        $crypt2 = /\^\s*\$\w{1,20}\s*\[\s*(\$\w{1,20}\s*\+\s*1\s*&|\(\s*\$\w{1,20}\s*\+\s*1\s*\)\s*&|\$\w{1,20}\s*%)/
+        $crypt2 = /\^\s*\$key\s*\[/
         $crypt3 = "mcrypt_decrypt" nocase
         $run1 = /\b(eval|assert)\s*\(\s*\$\w+/ nocase
         $run2 = /call_user_func\s*\(/
@@ -467,4 +463,18 @@ rule zv_php_handler_override
         $c = /auto_(prepend|append)_file\s*=\s*[^\n]{0,80}\.(jpg|jpeg|png|gif|txt|ico|bmp)/ nocase
     condition:
         $a or $c or ($b and filesize < 512)
+}
+
+rule zv_php_named_call
+{
+    meta:
+        type = "PHPVariableFunction"
+        advice = "把危险函数名存入变量再传入外部提交内容调用的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 82
+    strings:
+        $name = /\$\w{1,20}\s*=\s*['"](assert|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]\s*;/ nocase
+        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+    condition:
+        $name and $call and filesize < 20KB
 }
