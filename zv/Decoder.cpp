@@ -213,6 +213,27 @@ std::string unescapeLiteral(const std::string& in)
     return out;
 }
 
+std::string unescapeUnicode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] == 'u')
+                ++j; // Java allows \uuuu0041
+            if (j + 3 < text.size() && hexValue(text[j]) == 0 && hexValue(text[j + 1]) == 0 &&
+                hexValue(text[j + 2]) >= 0 && hexValue(text[j + 3]) >= 0) {
+                out += char(hexValue(text[j + 2]) * 16 + hexValue(text[j + 3]));
+                i = j + 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string joinConcatenation(const std::string& text)
 {
     // First chr(101) / chr(0x65) / Chr(101) pieces become quoted characters.
@@ -360,6 +381,12 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 addDecoded(layers, std::move(decoded), limits);
         }
         i = j;
+    }
+    // Java reads \uXXXX escapes anywhere in the source, code included.
+    if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos) {
+        std::string plain = unescapeUnicode(text);
+        if (plain.size() + 20 < text.size())
+            addLayer(layers, std::move(plain), limits);
     }
     if (concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) {
         std::string joined = joinConcatenation(text);

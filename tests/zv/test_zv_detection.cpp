@@ -161,6 +161,14 @@ void TestZvDetection::detection_data()
         {"site/php_family_wso.php", "b:PHPWSOShell", "b:PHPWSOShell"},
         {"site/php_encrypted_loader.php", "b:PHPEncryptedLoader", "b:PHPEncryptedLoader"},
         {"site/php_include_request.php", "s:PHPFileInclude", "s:PHPFileInclude"},
+        {"site/php_tiny_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_header_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_braced_post.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_backtick_var.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_extract.php", "b:PHPExtractBackdoor", "b:PHPExtractBackdoor"},
+        {"site/php_obfuscated_vars.php", "b:PHPObfuscatedCode", "b:PHPObfuscatedCode"},
+        {"site/php_ld_preload.php", "b:PHPFunctionBypass", "b:PHPFunctionBypass"},
+        {"site/php_known_shell.php", "b:PHPKnownShell", "b:PHPKnownShell"},
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
         {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},
@@ -173,6 +181,7 @@ void TestZvDetection::detection_data()
         {"site/jsp_reflection.jsp", "b:JSPReflectionExec", "b:JSPReflectionExec"},
         {"site/jsp_script_engine.jsp", "b:JSPScriptEngine", "b:JSPScriptEngine"},
         {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
+        {"site/jsp_unicode.jsp", "s:JSPUnicodeObfuscated", "b:JSPCmdShell"},
         // ASP and ASP.NET
         {"site/asp_eval.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
@@ -182,6 +191,8 @@ void TestZvDetection::detection_data()
         {"site/aspx_loader.aspx", "b:ASPXReflectionLoader", "b:ASPXReflectionLoader"},
         {"site/asp_wscript.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
         {"site/asp_upload.asp", "b:ASPUploadBackdoor", "b:ASPUploadBackdoor"},
+        {"site/asp_decode_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/aspx_compiler.aspx", "b:ASPXCompilerBackdoor", "b:ASPXCompilerBackdoor"},
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},

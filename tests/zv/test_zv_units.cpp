@@ -61,6 +61,9 @@ void TestZvUnits::decodeLayers_data()
                                    << QByteArray("$f = 'assert'; $f($_POST['x']);");
     QTest::newRow("plus concatenation") << QByteArray("Class.forName(\"java.lang.Run\" + \"time\")")
                                         << QByteArray("Class.forName(\"java.lang.Runtime\")");
+    QTest::newRow("java unicode escapes")
+        << QByteArray("\\u0052\\u0075\\u006e\\u0074\\u0069\\u006d\\u0065.getRuntime()")
+        << QByteArray("Runtime.getRuntime()");
     QTest::newRow("chr pieces") << QByteArray("$f = chr(115).chr(0x79).Chr( 115 );")
                                 << QByteArray("$f = 'sys';");
 }

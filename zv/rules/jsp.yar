@@ -121,3 +121,17 @@ rule zv_jsp_upload_writer
     condition:
         $out and $content
 }
+
+rule zv_jsp_unicode_escaped
+{
+    meta:
+        type = "JSPUnicodeObfuscated"
+        advice = "用Unicode转义隐藏代码的JSP页面，常见于木马，请人工核查"
+        level = "suspicious"
+        score = 40
+    strings:
+        $page = /<%|<jsp:/
+        $u = /(\\u00[0-9a-fA-F]{2}){6}/
+    condition:
+        $page and $u and filesize < 500KB
+}
