@@ -2,6 +2,15 @@
  * ASP and ASP.NET webshells. Metadata as in php.yar (type names start with ASP).
  */
 
+private rule zv_asp_page
+{
+    strings:
+        $a = "<%"
+        $b = /runat\s*=\s*["']?server/ nocase
+    condition:
+        any of them
+}
+
 private rule zv_asp_request_input
 {
     strings:
@@ -24,7 +33,7 @@ rule zv_asp_eval_request
         $jscript = /\beval\s*\(\s*Request\s*(\.\s*(Item|Form|QueryString|Params))?\s*\[/ nocase
         $unsafe = /eval\s*\([^;\n]{1,120},\s*"unsafe"\s*\)/ nocase
     condition:
-        $vbs or $jscript or $jscript_eval or ($unsafe and zv_asp_request_input)
+        zv_asp_page and ($vbs or $jscript or $jscript_eval or ($unsafe and zv_asp_request_input))
 }
 
 rule zv_asp_chr_execute
@@ -150,4 +159,17 @@ rule zv_aspx_compiler
         $compile = /CompileAssemblyFrom(Source|Dom|File)\s*\(/
     condition:
         $provider and $compile and zv_asp_request_input
+}
+
+rule zv_aspx_family_spy
+{
+    meta:
+        type = "ASPXSpy"
+        advice = "ASPXSpy系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "aspxspy" nocase
+    condition:
+        $a and zv_asp_request_input
 }

@@ -33,7 +33,7 @@ rule zv_jsp_class_loader
         level = "confirmed"
         score = 92
     strings:
-        $define = /defineClass\s*\(/
+        $define = /defineClass\s*\(|"defineClass"/
         $loader1 = /extends\s+ClassLoader/
         $loader2 = /getClassLoader\s*\(\s*\)/
         $loader3 = "java.lang.ClassLoader"
@@ -134,4 +134,17 @@ rule zv_jsp_unicode_escaped
         $u = /(\\u00[0-9a-fA-F]{2}){6}/
     condition:
         $page and $u and filesize < 500KB
+}
+
+rule zv_jsp_deserialization
+{
+    meta:
+        type = "JSPDeserialization"
+        advice = "直接反序列化外部提交数据的JSP页面，可被用来执行任意代码，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $a = /new\s+(java\.io\.)?ObjectInputStream\s*\(\s*request\s*\.\s*getInputStream\s*\(\s*\)\s*\)\s*\.\s*readObject/
+    condition:
+        $a
 }

@@ -131,6 +131,7 @@ rule zv_php_encoded_eval
         $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
         $create = /create_function\s*\([^;]{0,40}(gzinflate|gzuncompress|base64_decode|str_rot13)\s*\(/ nocase
         $pe = /preg_replace\s*\(\s*['"][^'"\n]{1,40}e['"]\s*,\s*['"]?\s*(eval|assert)?\s*\(?\s*(gzinflate|base64_decode|str_rot13)/ nocase
+        $varfunc_literal = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*['"][A-Za-z0-9+\/=]{40}/ nocase
     condition:
         any of them
 }
@@ -497,6 +498,19 @@ rule zv_php_tiny_eval
         $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
     condition:
         filesize < 600 and $in and $run
+}
+
+rule zv_php_eval_of_variable_call
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "执行由变量函数解出的代码，常见于加密木马，请人工核查"
+        level = "suspicious"
+        score = 36
+    strings:
+        $a = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*@?\$\w{1,30}\s*\)\s*\)/ nocase
+    condition:
+        $a and filesize < 500KB
 }
 
 rule zv_php_eval_request_variable
