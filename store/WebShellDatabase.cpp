@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const char kDefaultDescription[] = "尽快删除"; // shown for a detection stored without a description
@@ -15,21 +17,32 @@ QString databaseFile(const QString& appDir)
     return appDir + QStringLiteral("/data.db");
 }
 
-// Appends every row of one results table to the list.
-void readTable(CppSQLite3DB& db, const char* sql, bool deletable, TWebShellList& list)
+// The text of a column as stored, NUL bytes included; nullValue when it is NULL.
+void assignText(const CppSQLite3Query& q, int column, const char* nullValue, std::string& out)
 {
-    CppSQLite3Query q = db.query(sql);
+    const char* text = q.textField(column, nullptr);
+    if (text) {
+        out.assign(text, size_t(q.fieldBytes(column)));
+    } else {
+        out.assign(nullValue);
+    }
+}
+
+// Appends every row of one results table to the list.
+void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
+{
+    const QByteArray sql = QByteArray("select id,md5hash,filepath,description from ") + table;
+    CppSQLite3Query q = db.query(sql.constData());
     // Column positions are fixed by the select; look them up once rather than per row.
     const int idColumn = q.columnIndex("id");
     const int pathColumn = q.columnIndex("filepath");
     const int descriptionColumn = q.columnIndex("description");
     while (!q.atEnd()) {
-        TWebShellItem item;
+        TWebShellItem& item = list.emplace_back();
         item.id = q.intField(idColumn, 0);
-        item.filepath = q.textField(pathColumn, "");
-        item.description = q.textField(descriptionColumn, kDefaultDescription);
+        assignText(q, pathColumn, "", item.filepath);
+        assignText(q, descriptionColumn, kDefaultDescription, item.description);
         item.deletable = deletable;
-        list.push_back(std::move(item));
         q.next();
     }
     q.finish();
@@ -69,10 +82,10 @@ bool WebShellDatabase::readAll(TWebShellList& list)
     try {
         m_db.open(m_pathBytes.c_str());
         if (m_db.hasTable("tbl_b")) {
-            readTable(m_db, "select id,md5hash,filepath,description from tbl_b", true, list);
+            readTable(m_db, "tbl_b", true, list);
         }
         if (m_db.hasTable("tbl_s")) {
-            readTable(m_db, "select id,md5hash,filepath,description from tbl_s", false, list);
+            readTable(m_db, "tbl_s", false, list);
         }
         m_db.close();
     } catch (const CppSQLite3Exception&) {

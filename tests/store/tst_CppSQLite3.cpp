@@ -336,6 +336,12 @@ void TestCppSQLite3::textFieldNullReturnsCallersValue()
     QCOMPARE(q.columnType(0), SQLITE_NULL);
     QCOMPARE(q.columnType(1), SQLITE_TEXT);
     QCOMPARE(q.columnType(2), SQLITE_INTEGER);
+    QCOMPARE(q.fieldBytes(0), 0);
+    QCOMPARE(q.fieldBytes(1), 0);
+    QCOMPARE(q.fieldBytes(2), 1);
+
+    CppSQLite3Query withNul = db.query("select cast(x'610062' as text) as t");
+    QCOMPARE(QByteArray(withNul.textField("t"), withNul.fieldBytes(0)), QByteArray("a\0b", 3));
 }
 
 void TestCppSQLite3::fieldLookupErrors_data()

@@ -73,6 +73,7 @@ private slots:
     void removeFile_data();
     void removeFile();
     void removeFileWithoutTables();
+    void pathsKeepEveryByte();
     void removeFileThenReadAllOnOneStore();
 
 private:
@@ -437,6 +438,25 @@ void TestWebShellDatabase::removeFileThenReadAllOnOneStore()
     TWebShellList list;
     QVERIFY(store.readAll(list));
     QCOMPARE(show(list), QStringList({"2|/w/b.php|尽快删除|b"}));
+}
+
+void TestWebShellDatabase::pathsKeepEveryByte()
+{
+    // A stored path with a NUL byte inside is listed whole, and removal matches it whole.
+    const std::string withNul("/w/a\0b.php", 10);
+    fill({{"tbl_b", 1, "h", withNul, "A-x"}, {"tbl_b", 2, "h", "/w/a", "A-x"}});
+    WebShellDatabase store(m_dir->path());
+    TWebShellList list;
+    QVERIFY(store.readAll(list));
+    QCOMPARE(list.size(), size_t(2));
+    QCOMPARE(list[0].filepath, withNul);
+    QVERIFY(store.removeFile("/w/a"));
+    QVERIFY(store.readAll(list));
+    QCOMPARE(list.size(), size_t(1));
+    QCOMPARE(list[0].filepath, withNul);
+    QVERIFY(store.removeFile(withNul));
+    QVERIFY(store.readAll(list));
+    QVERIFY(list.empty());
 }
 
 QTEST_GUILESS_MAIN(TestWebShellDatabase)
