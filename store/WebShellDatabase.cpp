@@ -5,8 +5,6 @@
 #include <QDebug>
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace {
 
 const char kDefaultDescription[] = "尽快删除"; // shown for a detection stored without a description
@@ -50,10 +48,11 @@ void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellLis
 
 // "<optional leading text and one blank><type name>-<advice>"; the type name is group 4. Matched
 // against the whole description: '.' takes any character and '\s' any Unicode blank (an ideographic
-// space included), as the descriptions are free text.
+// space included), as the descriptions are free text. One per thread: stores run on the scan thread
+// and on the user-interface thread.
 const QRegularExpression& typeExpression()
 {
-    static const QRegularExpression expression(
+    thread_local const QRegularExpression expression(
         QRegularExpression::anchoredPattern(
             QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -115,7 +114,9 @@ bool WebShellDatabase::countByType(QMap<QString, int>& counts)
             CppSQLite3Query q = m_db.query(sql);
             const int descriptionColumn = q.columnIndex("description");
             while (!q.atEnd()) {
-                const QString description = QString::fromUtf8(q.textField(descriptionColumn, ""));
+                const char* text = q.textField(descriptionColumn, nullptr);
+                const QString description =
+                    text ? QString::fromUtf8(text, q.fieldBytes(descriptionColumn)) : QString();
                 ++counts[WebShellDatabase::typeName(description)];
                 q.next();
             }
