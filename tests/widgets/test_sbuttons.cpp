@@ -159,15 +159,16 @@ void TestSButtons::labelStyle_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("style");
-    QTest::newRow("created with text keeps it")
-        << "return" << "#156BBD" << 12 << "other" << false << "return"
-        << "QLabel{color:#156BBD; font-size:12px; font: normal}";
+    QTest::newRow("created with text keeps it") << "return"
+                                                << "#156BBD" << 12 << "other" << false << "return"
+                                                << "QLabel{color:#156BBD; font-size:12px; font: normal}";
     QTest::newRow("created empty shows the given text")
-        << "" << "#fb9b24" << 12 << "contact" << true << "contact"
+        << ""
+        << "#fb9b24" << 12 << "contact" << true << "contact"
         << "QLabel{color:#fb9b24; font-size:12px; font: bold}";
-    QTest::newRow("named colour, large")
-        << "" << "white" << 13 << "title" << false << "title"
-        << "QLabel{color:white; font-size:13px; font: normal}";
+    QTest::newRow("named colour, large") << ""
+                                         << "white" << 13 << "title" << false << "title"
+                                         << "QLabel{color:white; font-size:13px; font: normal}";
 }
 
 void TestSButtons::labelStyle()
