@@ -181,6 +181,8 @@ void TestMainWindow::startPage()
     QCOMPARE(m_window->pageContainer()->count(), 1);
     QCOMPARE(m_window->pageContainer()->currentWidget(), scan);
     QCOMPARE(scan->pageStack()->count(), 4);
+    // The stack fills the page area but for a 10-pixel band at the bottom.
+    QCOMPARE(scan->pageStack()->geometry(), QRect(0, 0, scan->width(), scan->height() - 10));
     QCOMPARE(scan->pageStack()->currentIndex(), 0);
     QCOMPARE(scan->pageStack()->widget(0), scan->startPage());
     QPushButton* now = scan->startPage()->scanNowButton();
