@@ -1,5 +1,7 @@
 // The start-up steps: font rule, translator (loaded and missing), style sheet
 // (loaded and missing), and Chinese texts really drawn.
+#include "MainWindow.h"
+#include "SLabel.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -73,6 +75,10 @@ void TestStartup::missingCatalogueLeavesEnglish()
     QCOMPARE(qApp->findChildren<QTranslator*>().size(), 1);
     QCOMPARE(QCoreApplication::translate("MainWindow", "Zorvel Webshell"), QString("Zorvel Webshell"));
     QCOMPARE(QCoreApplication::translate("SMessageBox", "ok"), QString("ok"));
+    // The window still builds, in English.
+    MainWindow window;
+    QCOMPARE(window.titleLabel()->text(), QString("Zorvel Webshell1.8.2"));
+    QCOMPARE(window.windowTitle(), QString("Zorvel Webshell"));
 }
 
 void TestStartup::catalogueTranslates_data()
@@ -100,6 +106,7 @@ void TestStartup::catalogueTranslates()
 {
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Load translate file:  \":/translator/qzv_zh_CN\""));
     loadTranslator(*qApp);
+    QCOMPARE(MainWindow().titleLabel()->text(), QString::fromUtf8("ZorvelWEBSHELL查杀1.8.2"));
     QFETCH(QString, context);
     QFETCH(QString, source);
     QTEST(QCoreApplication::translate(context.toUtf8(), source.toUtf8()), "expected");

@@ -81,7 +81,7 @@ QImage pictureSheet()
         paths.append(it.next());
     paths.sort();
     const int columns = 3;
-    const int cellW = 560, cellH = 150;
+    const int cellW = 560, cellH = 210;
     const int rows = (int(paths.size()) + columns - 1) / columns;
     QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);
     sheet.fill(Qt::white);
