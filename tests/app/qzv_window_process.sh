@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Runs the real qzv on the virtual X display that xvfb-run provides: the main
-# window appears at 810 x 610 (also when extra arguments are given), and a
-# click on its close button ends the program with status 0.
+# Runs the real qzv on a virtual X display of its own: the main window appears
+# at 810 x 610 (also when extra arguments are given), and a click on its close
+# button ends the program with status 0.
 #   qzv_window_process.sh <path-to-qzv>
 set -u
 qzv=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Xvfb picks a free display number itself and writes it to us, so parallel
+# tests never race for one.
+mkfifo "$work/display"
+exec 3<>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+    read -r -t 0.1 display <&3 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+done
+[[ -n "$display" ]] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
 # A private application directory: the program never writes beside the build.
 cp "$qzv" "$work/qzv"
 

@@ -74,6 +74,8 @@ void TestRender::rendersEveryScreen()
     QVERIFY(near(QImage(dir.filePath("messagebox.png")).pixelColor(205 + 20, 90 + 15), gold));
     QVERIFY(near(QImage(dir.filePath("close-refused.png")).pixelColor(205 + 20, 90 + 15), gold));
     QVERIFY(near(QImage(dir.filePath("version.png")).pixelColor(200 + 20, 180 + 15), gold));
+    // The style sheet paints the box body by the box's object name.
+    QVERIFY(near(QImage(dir.filePath("messagebox.png")).pixelColor(205 + 10, 90 + 120), QColor("#F2F2F2")));
     // The confirmation shows two buttons, the refusal one: the Cancel
     // button's place is a button in one and plain box background in the other.
     const QPoint cancelSpot(205 + 395 - 30 - 50, 90 + 184 - 20 - 13);
