@@ -21,7 +21,8 @@ typedef struct tw_stack_t
 /* Opaque to the plug-in: it never reads the installer's extra parameters. */
 typedef struct tw_extra_parameters tw_extra_parameters;
 
-enum TwPopResult {
+enum TwPopResult
+{
     TwPopOk,      /* the argument is in the buffer */
     TwPopEmpty,   /* no entry to pop */
     TwPopTooLong, /* the entry was popped, but its text does not fit the buffer */

@@ -5,13 +5,27 @@
 #include <string.h>
 
 /* Argument buffers: executable names, and full paths or directories. */
-enum { NameArgumentSize = 256, PathArgumentSize = 1024 };
+enum
+{
+    NameArgumentSize = 256,
+    PathArgumentSize = 1024
+};
 /* A main module name may be as long as a path argument; one byte more means a
  * name cut to fit can never equal an argument that fits. */
-enum { ModuleNameSize = PathArgumentSize + 1 };
-enum { DeviceNameSize = 260, ImageNameSize = 520 };
+enum
+{
+    ModuleNameSize = PathArgumentSize + 1
+};
+enum
+{
+    DeviceNameSize = 260,
+    ImageNameSize = 520
+};
 /* A directory argument followed by an executable name. */
-enum { CandidateSize = PathArgumentSize + MAX_PATH };
+enum
+{
+    CandidateSize = PathArgumentSize + MAX_PATH
+};
 
 static void enableDebugPrivilege(void)
 {
@@ -110,7 +124,8 @@ static BOOL matchImagePathByDevice(const char* path, HANDLE process)
     return _stricmp(image, candidate) == 0;
 }
 
-static const DWORD PathQueryRights = PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE;
+static const DWORD PathQueryRights =
+    PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE;
 
 /* Opens the process, terminates it when it runs from path (prepared: trimmed
  * and lower-cased) and tells whether it did. */
@@ -214,7 +229,11 @@ static int killByDirectory(const PROCESSENTRY32* entry, const char* name, void* 
 
 /* ---- the frame every export shares ---- */
 
-enum Preparation { UseAsGiven, TrimAndLower };
+enum Preparation
+{
+    UseAsGiven,
+    TrimAndLower
+};
 
 static void runExport(int stringSize, tw_stack_t** stacktop, int withPrivilege, size_t argumentSize,
                       enum Preparation preparation, ProcessVisitor visit)

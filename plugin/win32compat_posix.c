@@ -153,8 +153,16 @@ LPSTR CharLowerA(LPSTR text)
 
 /* ---- handles ---- */
 
-enum { HandleMagic = 0x54574831u };
-enum HandleKind { KindProcess, KindSnapshot, KindToken };
+enum
+{
+    HandleMagic = 0x54574831u
+};
+enum HandleKind
+{
+    KindProcess,
+    KindSnapshot,
+    KindToken
+};
 
 typedef struct
 {
