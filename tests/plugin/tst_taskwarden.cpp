@@ -52,13 +52,16 @@ public:
     Helpers& operator=(const Helpers&) = delete;
     ~Helpers() { stopAll(); }
 
-    Helper* start(const QString& program)
+    // Starts program; argv0 (the program's own path unless given) is what the
+    // process is told it was called.
+    Helper* start(const QString& program, const QByteArray& argv0 = {})
     {
         int input[2], output[2], execSignal[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
             pipe2(execSignal, O_CLOEXEC) != 0)
             return nullptr;
         const QByteArray path = QFile::encodeName(program);
+        const QByteArray calledAs = argv0.isEmpty() ? path : argv0;
         const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
@@ -68,7 +71,7 @@ public:
                 _exit(127);
             dup2(input[0], STDIN_FILENO);
             dup2(output[1], STDOUT_FILENO);
-            execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+            execl(path.constData(), calledAs.constData(), static_cast<char*>(nullptr));
             const int error = errno;
             (void)!write(execSignal[1], &error, sizeof error);
             _exit(127);
@@ -339,11 +342,14 @@ void TestTaskwarden::byName()
     std::vector<Helper*> copies;
     const QString inA = install(m_dir->filePath("a"), name);
     const QString inB = install(m_dir->filePath("b"), name);
-    for (const QString& path : {inA, inA, inB}) {
+    for (const QString& path : {inA, inA}) {
         Helper* copy = m_helpers.start(path);
         QVERIFY(copy);
         copies.push_back(copy);
     }
+    // The name comes from the executable, not from what it was called.
+    copies.push_back(m_helpers.start(inB, "launcher"));
+    QVERIFY(copies.back());
     Helper* bystander = m_helpers.start(install(m_dir->filePath("a"), uniqueName()));
     QVERIFY(bystander);
 
@@ -489,7 +495,7 @@ void TestTaskwarden::byDirectory()
 void TestTaskwarden::tooLongArgumentNeverMatches_data()
 {
     // Each argument is 2,000 bytes whose head, cut to the export's buffer
-    // (255 or 1023 bytes), would name a running helper.
+    // (255 or 1023 bytes), names a running helper, or its folder.
     QTest::addColumn<QByteArray>("exportName");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("headLength");
