@@ -16,7 +16,9 @@ enum TwPopResult twPopArgument(tw_stack_t** stacktop, int stringSize, char* buff
     size_t limit = size;
     if (stringSize > 0 && (size_t)stringSize < limit)
         limit = (size_t)stringSize;
-    size_t length = strnlen(top->text, limit);
+    size_t length = 0;
+    while (length < limit && top->text[length])
+        ++length;
     enum TwPopResult result = TwPopTooLong;
     if (length < size && length < limit) {
         memcpy(buffer, top->text, length + 1);
