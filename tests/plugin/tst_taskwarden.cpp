@@ -144,6 +144,13 @@ private:
     std::vector<std::unique_ptr<Helper>> m_started;
 };
 
+// Helpers are copied below the test's build folder, where programs may run
+// (a temporary folder might be mounted without that right).
+std::unique_ptr<QTemporaryDir> makeTemporaryDir()
+{
+    return std::make_unique<QTemporaryDir>(QStringLiteral(TASKWARDEN_WORK_DIR "/run-XXXXXX"));
+}
+
 // A name no other process on the machine has, padded to length when asked.
 QString uniqueName(int length = 0)
 {
@@ -334,7 +341,7 @@ void TestTaskwarden::byName()
     QFETCH(QByteArray, expected);
     QFETCH(bool, copiesKilled);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     // A name longer than the kernel's 15-byte task name, so only the
     // executable's own name can match it.
@@ -404,7 +411,7 @@ void TestTaskwarden::byFullName()
     QFETCH(QByteArray, expected);
     QFETCH(bool, killed);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     const QString name = uniqueName();
     // Two copies run from the named path, one of the same name from elsewhere.
@@ -459,7 +466,7 @@ void TestTaskwarden::byDirectory()
     QFETCH(bool, directKilled);
     QFETCH(bool, nestedKilled);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     const QString folder = m_dir->filePath("app");
     const QString name = uniqueName();
@@ -513,7 +520,7 @@ void TestTaskwarden::tooLongArgumentNeverMatches()
     QFETCH(QString, kind);
     QFETCH(int, headLength);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     QString path;
     QByteArray head;
@@ -616,7 +623,7 @@ void TestTaskwarden::callerIsNeverTerminated()
     QFETCH(bool, withSibling);
     QFETCH(QByteArray, expected);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     const QString folder = m_dir->filePath("setup");
     const QString name = uniqueName();
@@ -668,7 +675,7 @@ void TestTaskwarden::replacedExecutableStillMatches()
     QFETCH(bool, replaced);
     QFETCH(bool, kills);
 
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = makeTemporaryDir();
     QVERIFY(m_dir->isValid());
     const QString folder = m_dir->filePath("app");
     const QString name = uniqueName();
