@@ -41,7 +41,10 @@ Report buildReport(const QString& event, const QByteArray& engineOutput, uint32_
 
     Json::Value root(Json::objectValue);
     root["event"] = event.toStdString();
-    root["version"] = report.version.toStdString();
+    // The engine's bytes are taken one to one as characters (Latin-1); JSON text
+    // is Unicode, so anything beyond ASCII goes in as its UTF-8 form and comes
+    // out as a \u escape instead of being misread as broken UTF-8.
+    root["version"] = QString::fromLatin1(report.version).toStdString();
     Json::StyledWriter writer;
     report.body = QByteArray::fromStdString(writer.write(root));
 

@@ -109,6 +109,9 @@ void TestInstallEvent::report_data()
         << "install" << QByteArray(kMid + " 2.1.15") << kMid << QByteArray();
     QTest::newRow("quote and tab escaped")
         << "install" << QByteArray("2.1.15 \"x\"\t\n" + kMid) << kMid << QByteArray("2.1.15 \\\"x\\\"\\t\\n");
+    QTest::newRow("bytes beyond ASCII as Latin-1")
+        << "install" << QByteArray("2.1.15 \xe9\xff caf\x01\n" + kMid) << kMid
+        << QByteArray("2.1.15 \\u00e9\\u00ff caf\\u0001\\n");
     QTest::newRow("no engine") << "install" << QByteArray() << QByteArray() << QByteArray();
 }
 
