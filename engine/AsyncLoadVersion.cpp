@@ -102,7 +102,7 @@ QString AsyncLoadVersion::checkNewVersion()
 
     // 2. What is installed.
     int exitCode = -1;
-    const QByteArray output = readEngineVersionOutput(kEngineTimeoutMs, cancelled, &exitCode);
+    const QByteArray output = readEngineVersionOutput(m_engineTimeoutMs, cancelled, &exitCode);
     if (cancelled())
         return {};
     const QString localText = localVersionFrom(output);

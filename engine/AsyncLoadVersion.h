@@ -55,9 +55,11 @@ public:
     static QByteArray readEngineVersionOutput(int timeoutMs, const std::function<bool()>& cancelled = {},
                                               int* exitCode = nullptr);
 
-    // Shorter limits for tests of a service that never answers.
+    // Other limits for tests of a service or an engine that never answers.
     void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
     int requestTimeoutMs() const { return m_requestTimeoutMs; }
+    void setEngineTimeoutMs(int ms) { m_engineTimeoutMs = ms; }
+    int engineTimeoutMs() const { return m_engineTimeoutMs; }
 
 signals:
     void hasNewVersion(const QString& url);
@@ -67,4 +69,5 @@ protected:
 
 private:
     int m_requestTimeoutMs = kRequestTimeoutMs;
+    int m_engineTimeoutMs = kEngineTimeoutMs;
 };

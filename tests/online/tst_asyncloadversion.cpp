@@ -238,6 +238,7 @@ void TestAsyncLoadVersion::unusableServiceUrl()
 void TestAsyncLoadVersion::silentServerEndsAtTheLimit()
 {
     QCOMPARE(AsyncLoadVersion().requestTimeoutMs(), 15000);
+    QCOMPARE(AsyncLoadVersion().engineTimeoutMs(), 30000);
     QVERIFY(m_engine.printing("2.1.9\n"));
     m_server->setSilent(true);
     const int before = m_server->requestCount();
@@ -290,12 +291,14 @@ void TestAsyncLoadVersion::destroyDuringPendingRequest()
 
 void TestAsyncLoadVersion::destroyDuringSlowEngine()
 {
+    // As above, with the engine's limit out of reach.
     QTemporaryDir marks;
     QVERIFY(marks.isValid());
     const QString pidFile = marks.filePath("pid");
     QVERIFY(m_engine.script("#!/bin/sh\necho $$ > '" + pidFile.toLocal8Bit() + "'\nexec sleep 600\n"));
     m_server->setResponse(200, offer("2.1.10"));
     auto check = std::make_unique<AsyncLoadVersion>();
+    check->setEngineTimeoutMs(24 * 3600 * 1000);
     QSignalSpy spy(check.get(), &AsyncLoadVersion::hasNewVersion);
     check->start();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 30000);
