@@ -179,8 +179,9 @@ void TestInstallMode::twoArgumentsOpenTheWindow()
     QProcess qzv;
     qzv.setProcessEnvironment(environment());
     qzv.start(m_appDir.path() + "/qzv", {"install", "extra"});
+    QVERIFY(qzv.waitForStarted());
     QVERIFY(m_server->waitForRequests(before + 1, 60000));
-    QCOMPARE(qzv.state(), QProcess::Running);
+    QVERIFY(!qzv.waitForFinished(500));
     qzv.kill();
     qzv.waitForFinished();
     const auto requests = m_server->requests().mid(before);
