@@ -135,9 +135,8 @@ void AsyncScanThread::run()
     process.setWorkingDirectory(workingDirectory);
     process.setProgram(program);
     process.setArguments(arguments);
-    // Standard error is not ours to read; forwarding it keeps the engine from blocking on a full
-    // pipe and keeps its messages visible in our own error output.
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Standard error is never read; it goes nowhere rather than into a buffer that only grows.
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::ReadWrite);
     const bool started = process.waitForStarted(kWaitLimit);
     qDebug() << "scan thread: process" << process.state() << process.error();

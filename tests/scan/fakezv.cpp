@@ -2,7 +2,7 @@
 // into a test's application directory under the engine's name and started there like the engine.
 //
 // It writes its arguments to "fakezv.args" in its working directory (each argument followed by a
-// NUL byte), then runs the script "fakezv.script" from the same directory, one command a line:
+// NUL byte) and its process id to "fakezv.pid", then runs the script "fakezv.script" from the same directory, one command a line:
 //   out <text>        print text to standard output (\n, \t and \\ escapes), flushed at once
 //   err <text>        the same on standard error
 //   sleep <ms>        pause
@@ -19,6 +19,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +86,7 @@ int main(int argc, char* argv[])
         for (int i = 1; i < argc; ++i)
             args << argv[i] << '\0';
     }
+    std::ofstream("fakezv.pid") << getpid() << '\n';
     std::ifstream script("fakezv.script");
     sqlite3* db = nullptr;
     std::string line;
