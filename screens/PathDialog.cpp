@@ -85,7 +85,7 @@ void PathDialog::buildList()
     m_addRow = new PathItem(PathItem::AddRow);
     m_list->setItemWidget(addItem, m_addRow);
     m_addRow->setItem(addItem);
-    addItem->setSizeHint(QSize(addItem->sizeHint().width(), PathItem::kRowHeight));
+    addItem->setSizeHint(QSize(qMax(0, addItem->sizeHint().width()), PathItem::kRowHeight));
 
     for (const PathList::Entry& entry : PathList::load())
         appendPathRow(entry.path, entry.checked);
@@ -98,7 +98,7 @@ void PathDialog::appendPathRow(const QString& path, bool checked)
     m_list->setItemWidget(item, row);
     row->setItem(item);
     row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    item->setSizeHint(QSize(item->sizeHint().width(), PathItem::kRowHeight));
+    item->setSizeHint(QSize(qMax(0, item->sizeHint().width()), PathItem::kRowHeight));
     connect(row, &PathItem::removePathItem, this, &PathDialog::onDeletePathItem);
     connect(row, &PathItem::stateChanged, this, &PathDialog::onCheckStateChanged);
 }
