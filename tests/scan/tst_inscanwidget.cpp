@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QStackedWidget>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -48,6 +49,7 @@ private slots:
     void finishes();
     void failureReason_data();
     void failureReason();
+    void missingEngineReportsFailure();
     void liveRowsWhileScanning();
     void stopConfirmed();
     void stopDeclinedKeepsScanning();
@@ -142,6 +144,28 @@ void TestInScanWidget::failureReason()
     QCOMPARE(InScanWidget::failureReason(msg), reason);
 }
 
+void TestInScanWidget::missingEngineReportsFailure()
+{
+    // Without an engine nothing was scanned: never "scan done, found 0 webshells".
+    AppDirFixture app;
+    InScanWidget page;
+    page.startScan({app.path()}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
+    QCOMPARE(page.summaryLabel()->text(), QString("scan failed the scan engine could not be started"));
+    QVERIFY(page.reportLink()->isHidden());
+    QVERIFY(page.viewLink()->isHidden());
+
+    // The reason has its place in the catalogue.
+    QTranslator translator;
+    QVERIFY(translator.load(":/translator/qzv_zh_CN", QString(), QString(), QString()));
+    QCoreApplication::installTranslator(&translator);
+    InScanWidget translated;
+    translated.startScan({app.path()}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(translated.pageState(), int(InScanWidget::Finished), 20000);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translated.summaryLabel()->text(), QString::fromUtf8("扫描失败，无法启动扫描引擎"));
+}
+
 void TestInScanWidget::liveRowsWhileScanning()
 {
     AppDirFixture app;
@@ -152,8 +176,8 @@ void TestInScanWidget::liveRowsWhileScanning()
     page.startScan({app.path()}, false);
     // The first rows show while the engine still runs.
     QTRY_COMPARE_WITH_TIMEOUT(page.tableView()->model()->rowCount(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.progressBar()->value(), 20, 20000);
     QCOMPARE(page.pageState(), int(InScanWidget::Scanning));
-    QCOMPARE(page.progressBar()->value(), 20);
     QCOMPARE(page.foundCount(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
     QCOMPARE(page.tableView()->model()->rowCount(), 7);
