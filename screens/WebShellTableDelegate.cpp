@@ -89,6 +89,8 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     const QRect& cell = option.rect;
     painter->save();
+    // Long paths and advice texts stop at their cell instead of running over the next column.
+    painter->setClipRect(cell, Qt::IntersectClip);
     if (option.state & QStyle::State_Selected)
         painter->fillRect(cell, kSelectedBackground);
 
