@@ -1,0 +1,204 @@
+#include "Screens.h"
+
+#include "AppDir.h"
+#include "AsyncScanThread.h"
+#include "EngineContract.h"
+#include "InScanWidget.h"
+#include "MainWindow.h"
+#include "PathDialog.h"
+#include "PathList.h"
+#include "ScanWidget.h"
+#include "SMessageBox.h"
+#include "SVersionMessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+QImage renderOnDesktop(QWidget* window)
+{
+    window->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xC9, 0xD3, 0xDE));
+    // grab() paints the window without its own graphics effect; the drop shadow
+    // is drawn with a copy of the effect through a graphics scene.
+    const QPixmap body = window->grab();
+    QPainter painter(&image);
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(window->graphicsEffect())) {
+        QGraphicsScene scene;
+        QGraphicsPixmapItem* item = scene.addPixmap(body);
+        auto* copy = new QGraphicsDropShadowEffect;
+        copy->setOffset(shadow->offset());
+        copy->setBlurRadius(shadow->blurRadius());
+        copy->setColor(shadow->color());
+        item->setGraphicsEffect(copy);
+        const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+        scene.setSceneRect(area);
+        scene.render(&painter, area, area);
+    } else {
+        painter.drawPixmap(0, 0, body);
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+QImage mainWindow()
+{
+    MainWindow window;
+    return renderOnDesktop(&window);
+}
+
+// A box shown the way callers show it: inside the main window at (205, 90).
+QImage messageBox(const QString& text, bool okOnly)
+{
+    MainWindow window;
+    SMessageBox box(&window);
+    box.setMessage(text, okOnly);
+    box.move(205, 90);
+    box.show();
+    return renderOnDesktop(&window);
+}
+
+QImage versionBox()
+{
+    MainWindow window;
+    SVersionMessageBox box(&window);
+    box.move(200, 180);
+    box.setFixedSize(400, 170);
+    box.setUrl("https://www.zorvel.example/download/qzv-1.9.0.exe");
+    box.show();
+    return renderOnDesktop(&window);
+}
+
+// The scan screens run against an application directory of their own, whose engine only waits,
+// so that nothing is written beside the tool and no real scan runs.
+class ScanStage
+{
+public:
+    ScanStage()
+    {
+        AppDir::setPathForTesting(m_dir.path());
+        QFile engine(m_dir.filePath(EngineContract::kProgram));
+        if (engine.open(QIODevice::WriteOnly))
+            engine.write("#!/bin/sh\nexec sleep 60\n");
+        engine.close();
+        engine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~ScanStage() { AppDir::setPathForTesting(QString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QImage scanTargets()
+{
+    ScanStage stage;
+    PathList::save({{"/var/www/html", true},
+                    {"/srv/shop/public_html", true},
+                    {"/home/blog/wordpress", false},
+                    {QString::fromUtf8("/srv/网站/门户"), true}});
+    PathDialog dialog;
+    return renderOnDesktop(&dialog);
+}
+
+TWebShellList sampleDetections()
+{
+    const std::string link = EngineContract::kAdviceLink;
+    return {
+        {1, "/var/www/html/wp-content/uploads/2024/05/cache.php",
+         "PHPCreateFunction-用create_function执行外部提交代码的后门，请立即删除该文件，详见 " + link, true},
+        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link, true},
+        {3, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
+         "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, true},
+        {4, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
+        {5, "/var/www/html/wp-includes/class-wp-locale.php", "PHPEval-系统文件中的可疑代码，请检查", false},
+    };
+}
+
+// The main window on the in-scan page: a scan under way with rows, or its summary.
+QImage inScanPage(bool finished)
+{
+    ScanStage stage;
+    MainWindow window;
+    window.scanWidget()->onStartScan({"/var/www/html", "/srv/shop/public_html"}, false);
+    InScanWidget* page = window.scanWidget()->inScanPage();
+    // The waiting engine's empty lists must not replace the picture's rows: its thread is ended
+    // quietly and what it had sent is delivered first.
+    page->scanThread()->stop();
+    QCoreApplication::processEvents();
+    page->onScanInfo(sampleDetections(), 46);
+    for (int tick = 0; tick < 83; ++tick)
+        page->onTimerUpdate();
+    if (finished)
+        page->onScanFinished(0, QString());
+    return renderOnDesktop(&window);
+}
+
+// Every picture of the bundle at twice its size, the title-bar family on the
+// title bar's gold, the rest on a pale gold, each with its resource path.
+QImage pictureSheet()
+{
+    QDirIterator it(":/images", QDir::Files);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(it.next());
+    paths.sort();
+    const int columns = 3;
+    const int cellW = 560, cellH = 210;
+    const int rows = (int(paths.size()) + columns - 1) / columns;
+    QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        const QPoint cell((i % columns) * cellW, (i / columns) * cellH);
+        const QImage picture(path);
+        const bool titleBar = path.contains("close") || path.contains("min_") || path.contains("system");
+        const QColor gold(0xF1, 0xC1, 0x1A);
+        painter.fillRect(QRect(cell + QPoint(10, 10), QSize(cellW - 20, cellH - 40)),
+                         titleBar ? gold : QColor(0xFB, 0xF3, 0xD9));
+        painter.drawImage(QRect(cell + QPoint(20, 20), picture.size() * 2), picture);
+        painter.setPen(Qt::black);
+        painter.drawText(cell + QPoint(20, cellH - 12),
+                         QString("%1  %2x%3").arg(path).arg(picture.width()).arg(picture.height()));
+    }
+    return sheet;
+}
+
+} // namespace
+
+const QList<Screen>& screens()
+{
+    static const QList<Screen> table = {
+        {"main", "the main window on its start page", mainWindow},
+        {"messagebox", "a confirmation with OK and Cancel over the main window",
+         [] {
+             return messageBox(QCoreApplication::translate("InScanWidget", "sure to delete file %1?")
+                                   .arg("/var/www/html/upload/shell.php"),
+                               false);
+         }},
+        {"close-refused", "closing while a scan runs: the notice with OK alone",
+         [] {
+             return messageBox(
+                 QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
+         }},
+        {"version", "the new-version box with its download link", versionBox},
+        {"scan-targets", "the scan target dialog with remembered folders, some ticked", scanTargets},
+        {"in-scan", "the in-scan page during a scan: progress, elapsed time, live rows",
+         [] { return inScanPage(false); }},
+        {"scan-done", "the in-scan page after a scan: the summary with its links",
+         [] { return inScanPage(true); }},
+        {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
+    };
+    return table;
+}
