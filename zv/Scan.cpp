@@ -188,7 +188,8 @@ private:
     {
         if (depth > kMaxDecodeDepth || !m_verdict.hint)
             return;
-        for (std::string& layer : Decoder::decodeOnce(bytes)) {
+        const unsigned options = depth > 1 ? Decoder::DecodedLayer : Decoder::FileText;
+        for (std::string& layer : Decoder::decodeOnce(bytes, Decoder::Limits(), options)) {
             if (m_decoded + layer.size() > kMaxDecodedPerFile)
                 return;
             m_decoded += layer.size();

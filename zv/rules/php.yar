@@ -162,6 +162,19 @@ rule zv_php_hidden_function_names
         any of them
 }
 
+rule zv_php_glued_superglobal
+{
+    meta:
+        type = "PHPObfuscatedName"
+        advice = "用字符串拼接隐藏外部输入变量名，疑为混淆后门，请人工核查"
+        level = "suspicious"
+        score = 44
+    strings:
+        $a = /\$\{\s*['"]_[A-Z]{0,6}['"]\s*\./
+    condition:
+        $a
+}
+
 rule zv_php_chr_chain
 {
     meta:
@@ -324,7 +337,7 @@ rule zv_php_file_manager
         type = "PHPFileManager"
         advice = "网页文件管理或命令执行木马，可浏览上传删除服务器文件，请立即删除该文件"
         level = "confirmed"
-        score = 80
+        score = 89
     strings:
         $f1 = /php_uname\s*\(|uname -a/
         $f2 = "posix_getpwuid" nocase
@@ -408,7 +421,7 @@ rule zv_php_variable_call_request
         level = "suspicious"
         score = 50
     strings:
-        $a = /\$\w{1,20}\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $a = /\$\w{1,20}\s*\(\s*@?(\$_(GET|POST|REQUEST|COOKIE)|\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}|\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\])\s*\[/
         $b = /\$\w{1,20}\s*=\s*['"](assert|eval|system|passthru|shell_exec|base64_decode|create_function|gzinflate)['"]\s*;/ nocase
     condition:
         ($a and filesize < 20KB) or ($b and zv_php_request_input and filesize < 50KB)
@@ -481,7 +494,7 @@ rule zv_php_named_call
         score = 82
     strings:
         $name = /\$\w{1,20}\s*=\s*['"](assert|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]\s*;/ nocase
-        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?(\$_(GET|POST|REQUEST|COOKIE)|\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}|\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\])\s*\[/
     condition:
         $name and $call and filesize < 20KB
 }
@@ -495,7 +508,7 @@ rule zv_php_tiny_eval
         score = 84
     strings:
         $run = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*\w+\s*\)\s*)?\$\w+/ nocase
-        $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
     condition:
         filesize < 600 and $in and $run
 }
@@ -588,4 +601,45 @@ rule zv_php_known_shell_names
         $f = "Shell Uploaded" nocase
     condition:
         any of ($a, $b, $c, $d, $e, $f) and zv_php_exec_function and zv_php_request_input and filesize < 2MB
+}
+
+rule zv_php_tiny_command
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "极小的脚本把外部提交的内容当作系统命令执行，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+    condition:
+        filesize < 2KB and $in and $exec_var
+}
+
+rule zv_php_command_request_variable
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "把外部提交的内容经变量交给系统命令执行，疑为命令执行后门，请人工核查"
+        level = "suspicious"
+        score = 42
+    strings:
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+    condition:
+        filesize < 20KB and $in and $exec_var
+}
+
+rule zv_php_script_writer
+{
+    meta:
+        type = "PHPUploadBackdoor"
+        advice = "把外部提交的内容写成可执行脚本的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $a = /(file_put_contents|fopen)\s*\(\s*['"][^'"\n]{1,80}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*,\s*[^;\n]{0,40}\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        $a
 }
