@@ -211,8 +211,14 @@ void TestZvCli::unreadableEntriesAreSkipped()
     const QString work = tmp.filePath("app");
     QDir().mkpath(work);
     makeWorldWritable(work);
-    // As root permissions do not apply, so the engine runs as nobody then.
-    const ZvRun r = runZv({"scan", www}, work, runningAsRoot());
+    // As root permissions do not apply, so the engine runs as nobody then,
+    // from a copy that nobody may run wherever the build tree lies (the
+    // rules are compiled in, so the copy stands alone).
+    const QString engine = work + "/zv";
+    QVERIFY(QFile::copy(ZV_BINARY, engine));
+    QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOther | QFile::ReadOther);
+    const ZvRun r =
+        runZv({"scan", www}, work, runningAsRoot(), QProcessEnvironment::systemEnvironment(), 60000, engine);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
     const auto rows = readRows(work + "/data.db", "tbl_b");
