@@ -454,6 +454,14 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             // words and sentences that decode to nothing.
             const char* lit = text.data() + i + 1;
             const bool spelled = escaped && quote == '"' && spelledEscapes(text.substr(i + 1, len)) >= 3;
+            // data://text/plain;base64,... handed to include or fopen
+            const size_t dataAt =
+                text.compare(i + 1, 5, "data:") == 0 ? text.find(";base64,", i + 1) : std::string::npos;
+            if (dataAt != std::string::npos && dataAt < j) {
+                std::string decoded;
+                if (base64(text.substr(dataAt + 8, j - dataAt - 8), decoded))
+                    addDecoded(layers, std::move(decoded), limits);
+            }
             const bool rot = hasRot13 && nearBefore(text, i, "rot13");
             const bool rev = hasStrrev && nearBefore(text, i, "strrev");
             if (spelled || rot || rev || encodedAlphabet(lit, len)) {

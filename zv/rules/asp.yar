@@ -187,3 +187,17 @@ rule zv_asp_tiny_execute
     condition:
         filesize < 1KB and zv_asp_page and $in and $run
 }
+
+rule zv_asp_script_control
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "借脚本控件执行外部提交代码的ASP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $control = "ScriptControl" nocase
+        $run = /\.\s*(ExecuteStatement|Eval|AddCode|Run)\s*[\( ]\s*\(?\s*(\w{1,20}\s*\(\s*)?Request/ nocase
+    condition:
+        $control and $run
+}

@@ -41,6 +41,8 @@ rule zv_php_eval_request
         $glued = /\b(eval|assert)\s*\(\s*['"][^'"\n]{0,10}['"]\s*\.\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $globals = /\b(eval|assert)\s*\(\s*@?\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/ nocase
         $input = /\b(eval|assert)\s*\(\s*@?file_get_contents\s*\(\s*['"]php:\/\/input/ nocase
+        $session = /\b(eval|assert)\s*\(\s*@?\$_SESSION\s*\[/ nocase
+        $remote = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents)\s*\(\s*(['"](https?|ftp):\/\/|\$_(GET|POST|REQUEST|COOKIE))/ nocase
         $headers = /\b(eval|assert)\s*\(\s*@?(getallheaders|apache_request_headers)\s*\(\s*\)\s*\[/ nocase
         $braced = /\b(eval|assert)\s*\(\s*@?\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}/ nocase
         $glued_name = /\$\{\s*['"]_['"]\s*\.\s*['"](P|PO|POS|POST|G|GE|GET|R|RE|REQ|REQUEST|C|CO|COOKIE)['"]/
@@ -75,8 +77,10 @@ rule zv_php_callback_request
         $second_from_request = /\b(array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|iterator_apply)\s*\([^,;()]{1,80},\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $evil_callback = /\b(call_user_func(_array)?|array_map|array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|register_shutdown_function|preg_replace_callback|iterator_apply|ob_start)\s*\([^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function|popen|proc_open)['"]/ nocase
         $reflect = /new\s+ReflectionFunction\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $filter = /FILTER_CALLBACK[^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function)['"]/ nocase
     condition:
-        $name_from_request or $second_from_request or $reflect or ($evil_callback and zv_php_request_input)
+        $name_from_request or $second_from_request or $reflect or
+        (($evil_callback or $filter) and zv_php_request_input)
 }
 
 rule zv_php_create_function
@@ -128,7 +132,8 @@ rule zv_php_encoded_eval
         level = "confirmed"
         score = 75
     strings:
-        $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
+        $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(['"][^'"\n]{0,10}['"]\s*\.\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
+        $data_include = /\b(include|require)(_once)?\s*\(?\s*['"]data:(\/\/)?text\/plain;base64,/ nocase
         $create = /create_function\s*\([^;]{0,40}(gzinflate|gzuncompress|base64_decode|str_rot13)\s*\(/ nocase
         $pe = /preg_replace\s*\(\s*['"][^'"\n]{1,40}e['"]\s*,\s*['"]?\s*(eval|assert)?\s*\(?\s*(gzinflate|base64_decode|str_rot13)/ nocase
         $varfunc_literal = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*['"][A-Za-z0-9+\/=]{40}/ nocase
@@ -524,6 +529,19 @@ rule zv_php_eval_of_variable_call
         $a = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*@?\$\w{1,30}\s*\)\s*\)/ nocase
     condition:
         $a and filesize < 500KB
+}
+
+rule zv_php_eval_file_contents
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "把读到的文件内容直接当作代码执行，常见于远程加载木马，请人工核查"
+        level = "suspicious"
+        score = 37
+    strings:
+        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(/ nocase
+    condition:
+        $a
 }
 
 rule zv_php_eval_request_variable
