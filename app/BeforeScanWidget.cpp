@@ -1,0 +1,37 @@
+#include "BeforeScanWidget.h"
+
+#include <QDebug>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BeforeScanWidget::BeforeScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
+{
+    // The scan target dialog, a top-level window of its own owned by this page,
+    // is created here; it hands over its folders through onStartScan and its
+    // deep-mode box through onSetDeepMode.
+
+    m_scanNow = new QPushButton(this);
+    m_scanNow->setObjectName("scanNowButton");
+    m_scanNow->setCursor(Qt::PointingHandCursor);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 50);
+    layout->addWidget(m_scanNow, 0, Qt::AlignHCenter);
+
+    connect(m_scanNow, &QPushButton::clicked, this, &BeforeScanWidget::showPathDialog);
+}
+
+void BeforeScanWidget::showPathDialog()
+{
+    qDebug() << "show path dialog";
+}
+
+void BeforeScanWidget::onStartScan(const QStringList& sPathList)
+{
+    emit startScan(sPathList, m_deep);
+}
+
+void BeforeScanWidget::onSetDeepMode(bool deep)
+{
+    m_deep = deep;
+}

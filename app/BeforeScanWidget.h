@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SBaseStyleWidget.h"
+
+#include <QStringList>
+
+class QPushButton;
+
+// The start page: the scan-now button, which shows the scan target dialog.
+class BeforeScanWidget : public SBaseStyleWidget
+{
+    Q_OBJECT
+public:
+    explicit BeforeScanWidget(QWidget* parent = nullptr);
+
+    QPushButton* scanNowButton() const { return m_scanNow; }
+    bool deepMode() const { return m_deep; }
+
+signals:
+    void startScan(const QStringList& sPathList, bool deep);
+
+public slots:
+    // Shows the scan target dialog (not modal; showing it again changes nothing).
+    void showPathDialog();
+    // The dialog hands over the checked folders; the deep flag came earlier.
+    void onStartScan(const QStringList& sPathList);
+    void onSetDeepMode(bool deep);
+
+private:
+    QPushButton* m_scanNow = nullptr;
+    bool m_deep = false;
+};

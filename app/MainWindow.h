@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SMainWindow.h"
+
+class QLabel;
+class QStackedWidget;
+class ScanWidget;
+class SLabel;
+class SPushButton;
+
+// The one top-level window: title bar, the page area holding the scan page
+// stack, and the footer with the contact line and our links.
+class MainWindow : public SMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    static constexpr const char* kWebSite = "https://www.zorvel.example";
+    static constexpr const char* kBlog = "https://blog.zorvel.example";
+
+    SPushButton* closeButton() const { return m_close; }
+    SPushButton* minButton() const { return m_min; }
+    SPushButton* systemButton() const { return m_system; }
+    SLabel* titleLabel() const { return m_title; }
+    QWidget* titleBar() const { return m_titleBar; }
+    QWidget* footer() const { return m_footer; }
+    SLabel* contactLabel() const { return m_contact; }
+    QLabel* webSiteLabel() const { return m_webSite; }
+    QLabel* blogLabel() const { return m_blog; }
+    QStackedWidget* pageContainer() const { return m_pages; }
+    ScanWidget* scanWidget() const { return m_scanWidget; }
+
+public slots:
+    void onHasNewVersion(const QString& link);
+    void onCloseButtonClicked();
+
+private:
+    QWidget* createTitleBar();
+    QWidget* createFooter();
+
+    SPushButton* m_close = nullptr;
+    SPushButton* m_min = nullptr;
+    SPushButton* m_system = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    ScanWidget* m_scanWidget = nullptr;
+    SLabel* m_title = nullptr;
+    QWidget* m_titleBar = nullptr;
+    QWidget* m_footer = nullptr;
+    SLabel* m_contact = nullptr;
+    QLabel* m_webSite = nullptr;
+    QLabel* m_blog = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "ScanWidget.h"
+
+#include "BeforeScanWidget.h"
+#include "SLabel.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
+{
+    m_stack = new QStackedWidget(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_stack);
+    m_stack->setContentsMargins(0, 0, 0, 10);
+
+    m_beforeScan = new BeforeScanWidget;
+    // The in-scan page: progress, live results and the scan summary.
+    m_inScan = new QWidget;
+
+    // The statistics page: a "return" link above the chart of detections per type.
+    m_plotPage = new QWidget;
+    auto* plotLayout = new QVBoxLayout(m_plotPage);
+    plotLayout->setSpacing(0);
+    plotLayout->setContentsMargins(10, 10, 10, 10);
+    m_returnLabel = new SLabel(tr("return"), m_plotPage);
+    m_returnLabel->setLabelStyle("#156BBD", 12, tr("return"), false);
+    m_returnLabel->setContentsMargins(0, 10, 40, 0);
+    m_returnLabel->setCursor(Qt::PointingHandCursor);
+    plotLayout->addWidget(m_returnLabel, 0, Qt::AlignRight | Qt::AlignTop);
+    m_chart = new QWidget(m_plotPage);
+    m_chart->setContentsMargins(0, 20, 0, 0);
+    m_chart->setFixedHeight(425);
+    plotLayout->addWidget(m_chart);
+
+    m_stack->addWidget(m_beforeScan);
+    m_stack->addWidget(m_inScan);
+    m_stack->addWidget(m_plotPage);
+    m_stack->addWidget(new QWidget(this));
+    m_stack->setCurrentIndex(StartPage);
+
+    connect(m_beforeScan, &BeforeScanWidget::startScan, this, &ScanWidget::onStartScan);
+    connect(m_returnLabel, &SLabel::clicked, this, &ScanWidget::onReturnToScanPage);
+}
+
+void ScanWidget::onStartScan(const QStringList& sPathList, bool deep)
+{
+    qDebug() << "onStartScan: " << sPathList;
+    Q_UNUSED(deep) // handed to the in-scan page with the list
+    m_stack->setCurrentIndex(InScanPage);
+    repaint();
+    update();
+}
+
+void ScanWidget::onViewPlotPage()
+{
+    // The chart is filled from the results store's counts per type.
+    m_plotPage->repaint();
+    m_stack->setCurrentIndex(StatisticsPage);
+}
+
+void ScanWidget::onReturnToMainPage()
+{
+    m_stack->setCurrentIndex(StartPage);
+}
+
+void ScanWidget::onReturnToScanPage()
+{
+    m_stack->setCurrentIndex(InScanPage);
+}

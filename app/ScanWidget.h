@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SBaseStyleWidget.h"
+
+#include <QStringList>
+
+class BeforeScanWidget;
+class QStackedWidget;
+class SLabel;
+
+// The page stack every scan passes through: 0 the start page, 1 the in-scan
+// page, 2 the statistics page, 3 an empty page that is never shown.
+class ScanWidget : public SBaseStyleWidget
+{
+    Q_OBJECT
+public:
+    explicit ScanWidget(QWidget* parent = nullptr);
+
+    enum Page
+    {
+        StartPage = 0,
+        InScanPage = 1,
+        StatisticsPage = 2,
+        EmptyPage = 3
+    };
+
+    QStackedWidget* pageStack() const { return m_stack; }
+    BeforeScanWidget* startPage() const { return m_beforeScan; }
+    QWidget* inScanPage() const { return m_inScan; }
+    QWidget* statisticsPage() const { return m_plotPage; }
+    SLabel* returnLabel() const { return m_returnLabel; }
+
+public slots:
+    void onStartScan(const QStringList& sPathList, bool deep);
+    void onViewPlotPage();
+    void onReturnToMainPage();
+    void onReturnToScanPage();
+
+private:
+    QStackedWidget* m_stack = nullptr;
+    BeforeScanWidget* m_beforeScan = nullptr;
+    QWidget* m_inScan = nullptr;
+    QWidget* m_plotPage = nullptr;
+    QWidget* m_chart = nullptr;
+    SLabel* m_returnLabel = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "WebShellDatabase.h"
+
+#include "AppDir.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+const char kDefaultDescription[] = "尽快删除"; // shown for a detection stored without a description
+const QString kSuspectedMarker = QStringLiteral("疑似");
+
+QString databaseFile(const QString& appDir)
+{
+    return appDir + QStringLiteral("/data.db");
+}
+
+// Appends every row of one results table to the list.
+void readTable(CppSQLite3DB& db, const char* sql, bool deletable, TWebShellList& list)
+{
+    CppSQLite3Query q = db.query(sql);
+    // Column positions are fixed by the select; look them up once rather than per row.
+    const int idColumn = q.columnIndex("id");
+    const int pathColumn = q.columnIndex("filepath");
+    const int descriptionColumn = q.columnIndex("description");
+    while (!q.atEnd()) {
+        TWebShellItem item;
+        item.id = q.intField(idColumn, 0);
+        item.filepath = q.textField(pathColumn, "");
+        item.description = q.textField(descriptionColumn, kDefaultDescription);
+        item.deletable = deletable;
+        list.push_back(std::move(item));
+        q.next();
+    }
+    q.finish();
+}
+
+// "<optional leading text and one blank><type name>-<advice>"; the type name is group 4. Matched
+// against the whole description: '.' takes any character and '\s' any Unicode blank (an ideographic
+// space included), as the descriptions are free text.
+const QRegularExpression& typeExpression()
+{
+    static const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
+    return expression;
+}
+
+} // namespace
+
+WebShellDatabase::WebShellDatabase() : WebShellDatabase(AppDir::path()) {}
+
+WebShellDatabase::WebShellDatabase(const QString& appDir)
+    : m_dbPath(databaseFile(appDir)), m_pathBytes(m_dbPath.toUtf8().toStdString())
+{
+}
+
+WebShellDatabase::~WebShellDatabase() = default;
+
+QString WebShellDatabase::dbPath() const
+{
+    return m_dbPath;
+}
+
+bool WebShellDatabase::readAll(TWebShellList& list)
+{
+    list.clear();
+    try {
+        m_db.open(m_pathBytes.c_str());
+        if (m_db.hasTable("tbl_b")) {
+            readTable(m_db, "select id,md5hash,filepath,description from tbl_b", true, list);
+        }
+        if (m_db.hasTable("tbl_s")) {
+            readTable(m_db, "select id,md5hash,filepath,description from tbl_s", false, list);
+        }
+        m_db.close();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool WebShellDatabase::countByType(QMap<QString, int>& counts)
+{
+    counts.clear();
+    try {
+        m_db.open(m_pathBytes.c_str());
+        const bool hasB = m_db.hasTable("tbl_b");
+        const bool hasS = m_db.hasTable("tbl_s");
+        // Each distinct (md5hash, description) pair counts once: the same content found at several
+        // paths, or in both tables with the same text, is one detection.
+        const char* sql = nullptr;
+        if (hasB && hasS) {
+            sql = "select md5hash, description from tbl_b union select md5hash,description from tbl_s";
+        } else if (hasB) {
+            sql = "select distinct md5hash, description from tbl_b";
+        } else if (hasS) {
+            sql = "select distinct md5hash, description from tbl_s";
+        }
+        if (sql) {
+            CppSQLite3Query q = m_db.query(sql);
+            const int descriptionColumn = q.columnIndex("description");
+            while (!q.atEnd()) {
+                const QString description = QString::fromUtf8(q.textField(descriptionColumn, ""));
+                ++counts[WebShellDatabase::typeName(description)];
+                q.next();
+            }
+            q.finish();
+        }
+        m_db.close();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    qDebug() << "countByType:" << counts;
+    return true;
+}
+
+bool WebShellDatabase::removeFile(const std::string& filepath)
+{
+    try {
+        m_db.open(m_pathBytes.c_str());
+        bool anyTable = false;
+        // The path is bound, never pasted into the SQL: quotes in it, or a path that spells a column
+        // name, must match only rows holding exactly those bytes.
+        for (const char* table : {"tbl_s", "tbl_b"}) {
+            if (!m_db.hasTable(table)) {
+                continue;
+            }
+            anyTable = true;
+            const QByteArray sql = QByteArray("delete from ") + table + " where filepath=?";
+            qDebug().noquote() << sql << "<-" << QString::fromUtf8(filepath.data(), int(filepath.size()));
+            m_db.execute(sql.constData(), filepath);
+        }
+        m_db.close();
+        return anyTable;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+QString WebShellDatabase::typeName(const QString& description)
+{
+    QString text = description;
+    text.remove(kSuspectedMarker);
+    // Up to the first dash, or the whole text when there is none.
+    QString name = text.section(QLatin1Char('-'), 0, 0);
+    const QRegularExpressionMatch match = typeExpression().match(text);
+    if (match.hasMatch()) {
+        name = match.captured(4);
+    }
+    return name;
+}

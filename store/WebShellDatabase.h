@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CppSQLite3DB.h"
+#include "TWebShellItem.h"
+
+#include <QMap>
+#include <QString>
+
+#include <string>
+
+// Reader of the engine's results file data.db (tables tbl_b and tbl_s). A store lives for one task:
+// make it on the stack, call one operation (or removeFile then readAll) and drop it. Every operation
+// opens the file and closes it again; failures come back as false with the output filled as far as
+// it got.
+class WebShellDatabase
+{
+public:
+    // data.db in the application directory.
+    WebShellDatabase();
+    // data.db in the given directory.
+    explicit WebShellDatabase(const QString& appDir);
+    ~WebShellDatabase();
+
+    WebShellDatabase(const WebShellDatabase&) = delete;
+    WebShellDatabase& operator=(const WebShellDatabase&) = delete;
+
+    // Replaces the list with every detection: all of tbl_b (deletable), then all of tbl_s.
+    bool readAll(TWebShellList& list);
+    // Replaces the map with the number of detections per type name, counting each distinct
+    // (md5hash, description) pair of both tables once.
+    bool countByType(QMap<QString, int>& counts);
+    // Deletes the rows whose filepath equals the given UTF-8 bytes from both tables. True when at
+    // least one of the tables exists, whether or not a row matched.
+    bool removeFile(const std::string& filepath);
+
+    QString dbPath() const;
+
+    // The type name of one description: "疑似" removed, then the text before the first dash, or the
+    // type name proper when the description has the form "[leading text ]<type>-<advice>".
+    static QString typeName(const QString& description);
+
+private:
+    CppSQLite3DB m_db;
+    QString m_dbPath;
+    std::string m_pathBytes; // UTF-8 form of m_dbPath, the whole of it
+};

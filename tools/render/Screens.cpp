@@ -1,0 +1,93 @@
+#include "Screens.h"
+
+#include "MainWindow.h"
+#include "SMessageBox.h"
+#include "SVersionMessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QWidget>
+
+QImage renderOnDesktop(QWidget* window)
+{
+    window->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xC9, 0xD3, 0xDE));
+    // grab() paints the window without its own graphics effect; the drop shadow
+    // is drawn with a copy of the effect through a graphics scene.
+    const QPixmap body = window->grab();
+    QPainter painter(&image);
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(window->graphicsEffect())) {
+        QGraphicsScene scene;
+        QGraphicsPixmapItem* item = scene.addPixmap(body);
+        auto* copy = new QGraphicsDropShadowEffect;
+        copy->setOffset(shadow->offset());
+        copy->setBlurRadius(shadow->blurRadius());
+        copy->setColor(shadow->color());
+        item->setGraphicsEffect(copy);
+        const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+        scene.setSceneRect(area);
+        scene.render(&painter, area, area);
+    } else {
+        painter.drawPixmap(0, 0, body);
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+QImage mainWindow()
+{
+    MainWindow window;
+    return renderOnDesktop(&window);
+}
+
+// A box shown the way callers show it: inside the main window at (205, 90).
+QImage messageBox(const QString& text, bool okOnly)
+{
+    MainWindow window;
+    SMessageBox box(&window);
+    box.setMessage(text, okOnly);
+    box.move(205, 90);
+    box.show();
+    return renderOnDesktop(&window);
+}
+
+QImage versionBox()
+{
+    MainWindow window;
+    SVersionMessageBox box(&window);
+    box.move(200, 180);
+    box.setFixedSize(400, 170);
+    box.setUrl("https://www.zorvel.example/download/qzv-1.9.0.exe");
+    box.show();
+    return renderOnDesktop(&window);
+}
+
+} // namespace
+
+const QList<Screen>& screens()
+{
+    static const QList<Screen> table = {
+        {"main", "the main window on its start page", mainWindow},
+        {"messagebox", "a confirmation with OK and Cancel over the main window",
+         [] {
+             return messageBox(QCoreApplication::translate("InScanWidget", "sure to delete file %1?")
+                                   .arg("/var/www/html/upload/shell.php"),
+                               false);
+         }},
+        {"close-refused", "closing while a scan runs: the notice with OK alone",
+         [] {
+             return messageBox(
+                 QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
+         }},
+        {"version", "the new-version box with its download link", versionBox},
+    };
+    return table;
+}

@@ -1,0 +1,61 @@
+#include "SBaseStyleDialog.h"
+
+#include "SBaseStyleWidget.h"
+
+#include <QMouseEvent>
+
+namespace {
+SBaseStyleDialog::ExecHook& execHook()
+{
+    static SBaseStyleDialog::ExecHook hook;
+    return hook;
+}
+} // namespace
+
+SBaseStyleDialog::SBaseStyleDialog(QWidget* parent) : QDialog(parent) {}
+
+void SBaseStyleDialog::setExecHook(ExecHook hook)
+{
+    execHook() = std::move(hook);
+}
+
+int SBaseStyleDialog::exec()
+{
+    // Copy the hook: it may replace itself while it runs.
+    const ExecHook hook = execHook();
+    if (!hook)
+        return QDialog::exec();
+    show();
+    const int result = hook(this);
+    if (isVisible())
+        hide();
+    setResult(result);
+    return result;
+}
+
+void SBaseStyleDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        const QPoint offset = event->globalPosition().toPoint() - pos();
+        m_dragX = offset.x();
+        m_dragY = offset.y();
+    }
+}
+
+void SBaseStyleDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    event->accept();
+}
+
+void SBaseStyleDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed)
+        move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
+}
+
+void SBaseStyleDialog::paintEvent(QPaintEvent*)
+{
+    SBaseStyleWidget::paintStyledBackground(this);
+}

@@ -1,0 +1,95 @@
+#include "SMessageBox.h"
+
+#include "SLabel.h"
+#include "SStaticButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+QWidget* createMessageBoxHeader(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName("SMessageBoxHeaderWidget");
+    header->setFixedHeight(30);
+    // A plain widget paints its style-sheet background only with this attribute.
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel(header);
+    mark->setPixmap(QPixmap(":/images/micon"));
+    layout->addWidget(mark, 0, Qt::AlignHCenter);
+    return header;
+}
+
+SMessageBox::SMessageBox(QWidget* parent) : SBaseStyleDialog(parent)
+{
+    setFixedSize(395, 184);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName("SMessageBox");
+
+    QWidget* header = createMessageBoxHeader(this);
+
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(5, 0, 5, 20);
+
+    m_message = new SLabel(QString(), body);
+    m_message->setLabelStyle("black", 14, QString(), false);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    // Long messages wrap inside the box instead of pushing it wider.
+    m_message->setMaximumWidth(395 - 10);
+    bodyLayout->addWidget(m_message, 0, Qt::AlignCenter);
+
+    m_ok = new SStaticButton(":/images/button", 3, body);
+    m_ok->setButtonText(tr("ok"), "black", 13, false);
+    m_cancel = new SStaticButton(":/images/button", 3, body);
+    m_cancel->setButtonText(tr("cancel"), "black", 13, false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addSpacing(25);
+    buttons->addWidget(m_cancel);
+    buttons->addSpacing(30);
+    bodyLayout->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(header);
+    outer->addWidget(body);
+
+    connect(m_ok, &SStaticButton::buttonClicked, this, &SMessageBox::okClicked);
+    connect(m_cancel, &SStaticButton::buttonClicked, this, &SMessageBox::cancelClicked);
+}
+
+void SMessageBox::setMessage(const QString& text, bool okOnly)
+{
+    m_message->setText(text);
+    if (okOnly)
+        m_cancel->hide();
+}
+
+QString SMessageBox::message() const
+{
+    return m_message->text();
+}
+
+bool SMessageBox::cancelShown() const
+{
+    return !m_cancel->isHidden();
+}
+
+void SMessageBox::okClicked()
+{
+    done(1);
+}
+
+void SMessageBox::cancelClicked()
+{
+    done(0);
+}

@@ -1,0 +1,31 @@
+#include "SWidget.h"
+
+#include <QMouseEvent>
+
+SWidget::SWidget(QWidget* parent) : QWidget(parent)
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+}
+
+void SWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || event->position().y() > kDragBand)
+        return;
+    m_pressed = true;
+    const QPoint offset = event->globalPosition().toPoint() - pos();
+    m_dragX = offset.x();
+    m_dragY = offset.y();
+}
+
+void SWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressed = false;
+    event->accept();
+}
+
+void SWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || event->position().y() > kDragBand)
+        return;
+    move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
+}
