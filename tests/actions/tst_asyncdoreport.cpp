@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "AsyncDoReport.h"
 #include "EngineContract.h"
+#include "StandInEngine.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,23 +21,9 @@ private:
 
     QString appFile(const QString& name) const { return m_appDir->filePath(name); }
 
-    // The engine records its arguments one a line in args.txt, then runs `body`.
-    void installEngine(const QByteArray& body)
-    {
-        QFile engine(appFile(QString::fromLatin1(EngineContract::kProgram)));
-        QVERIFY(engine.open(QIODevice::WriteOnly));
-        engine.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n" + body);
-        engine.close();
-        QVERIFY(engine.setPermissions(engine.permissions() | QFileDevice::ExeOwner));
-    }
+    void installEngine(const QByteArray& body) { QVERIFY(installStandInEngine(m_appDir->path(), body)); }
 
-    QStringList recordedArguments() const
-    {
-        QFile args(appFile(QStringLiteral("args.txt")));
-        if (!args.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<engine not run>")};
-        return QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList recordedArguments() const { return standInArguments(m_appDir->path()); }
 
     static bool runJob(AsyncDoReport& job, int format, const QString& name)
     {
