@@ -1,15 +1,21 @@
 #include "Screens.h"
 
 #include "MainWindow.h"
+#include "SExportWidget.h"
 #include "SMessageBox.h"
+#include "SPlot.h"
 #include "SVersionMessageBox.h"
+#include "ScanWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QWidget>
 
 QImage renderOnDesktop(QWidget* window)
@@ -70,6 +76,29 @@ QImage versionBox()
     return renderOnDesktop(&window);
 }
 
+// The report export dialog, a window of its own, with Word chosen.
+QImage exportDialog()
+{
+    SExportWidget dialog;
+    dialog.formatButton(1)->click();
+    return renderOnDesktop(&dialog);
+}
+
+// The statistics page after a scan that found several types.
+QImage statisticsPage()
+{
+    MainWindow window;
+    ScanWidget* pages = window.scanWidget();
+    pages->chart()->setTypeCounts({{"", 1},
+                                   {"ASPCmd", 2},
+                                   {"JSPSpy", 1},
+                                   {"PHPSpy", 6},
+                                   {QString::fromUtf8("一句话木马"), 4},
+                                   {"WebShell", 3}});
+    pages->pageStack()->setCurrentIndex(ScanWidget::StatisticsPage);
+    return renderOnDesktop(&window);
+}
+
 } // namespace
 
 const QList<Screen>& screens()
@@ -88,6 +117,8 @@ const QList<Screen>& screens()
                  QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
          }},
         {"version", "the new-version box with its download link", versionBox},
+        {"export", "the report export dialog with Word chosen", exportDialog},
+        {"statistics", "the statistics page: detections per type", statisticsPage},
     };
     return table;
 }
