@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AsyncLoadVersion.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 #include "SVersionMessageBox.h"
@@ -36,8 +37,9 @@ QLabel* createLinkLabel(const QString& link, const QString& text, QWidget* paren
 
 MainWindow::MainWindow(QWidget* parent) : SMainWindow(parent)
 {
-    // The version check, a child of this window, is created and started here;
-    // its hasNewVersion(link) reaches onHasNewVersion.
+    // The version check is a child of this window: destroying the window stops
+    // a pending check and waits for its thread.
+    m_versionCheck = new AsyncLoadVersion(this);
 
     setFixedSize(810, 610);
     setWindowIcon(QIcon(":/images/icon"));
@@ -56,6 +58,8 @@ MainWindow::MainWindow(QWidget* parent) : SMainWindow(parent)
 
     connect(m_close, &SPushButton::clicked, this, &MainWindow::onCloseButtonClicked);
     connect(m_min, &SPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_versionCheck, &AsyncLoadVersion::hasNewVersion, this, &MainWindow::onHasNewVersion);
+    m_versionCheck->start();
 }
 
 QWidget* MainWindow::createTitleBar()
@@ -121,7 +125,8 @@ void MainWindow::onCloseButtonClicked()
 
 void MainWindow::onHasNewVersion(const QString& link)
 {
-    if (link.isEmpty())
+    // Only an http or https address is shown and opened; anything else means no box.
+    if (!SVersionMessageBox::isAcceptableLink(link))
         return;
     SVersionMessageBox box(this);
     box.move(200, 180);

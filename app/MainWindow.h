@@ -2,6 +2,7 @@
 
 #include "SMainWindow.h"
 
+class AsyncLoadVersion;
 class QLabel;
 class QStackedWidget;
 class ScanWidget;
@@ -30,6 +31,7 @@ public:
     QLabel* blogLabel() const { return m_blog; }
     QStackedWidget* pageContainer() const { return m_pages; }
     ScanWidget* scanWidget() const { return m_scanWidget; }
+    AsyncLoadVersion* versionCheck() const { return m_versionCheck; }
 
 public slots:
     void onHasNewVersion(const QString& link);
@@ -50,4 +52,5 @@ private:
     SLabel* m_contact = nullptr;
     QLabel* m_webSite = nullptr;
     QLabel* m_blog = nullptr;
+    AsyncLoadVersion* m_versionCheck = nullptr;
 };

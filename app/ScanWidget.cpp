@@ -15,7 +15,7 @@ ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_stack = new QStackedWidget(this);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_stack);
-    m_stack->setContentsMargins(0, 0, 0, 10);
+    layout->setContentsMargins(0, 0, 0, 10);
 
     m_beforeScan = new BeforeScanWidget;
     // The in-scan page: progress, live results and the scan summary.

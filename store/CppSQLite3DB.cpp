@@ -20,7 +20,10 @@ void CppSQLite3DB::open(const char* path)
         close();
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open(path ? path : "", &db);
+    // Read-write, created when missing. A connection is never shared between threads (each store
+    // makes its own), so it needs no mutex of its own: that saves a lock per column read.
+    const int rc = sqlite3_open_v2(path ? path : "", &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const CppSQLite3Exception error(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         // A failed open still hands back a handle that must be released.

@@ -138,6 +138,13 @@ const char* CppSQLite3Query::textField(int index, const char* nullValue) const
     return reinterpret_cast<const char*>(text);
 }
 
+int CppSQLite3Query::fieldBytes(int index) const
+{
+    checkStatement();
+    checkIndex(index);
+    return sqlite3_column_bytes(m_stmt, index);
+}
+
 void CppSQLite3Query::checkStatement() const
 {
     if (!m_stmt) {

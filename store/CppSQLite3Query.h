@@ -36,6 +36,9 @@ public:
     // next() or finish(): copy it at once.
     const char* textField(const char* name, const char* nullValue = nullptr) const;
     const char* textField(int index, const char* nullValue = nullptr) const;
+    // Length in bytes of the text textField(index) returned for the current row (0 for NULL); the text
+    // may hold NUL bytes of its own.
+    int fieldBytes(int index) const;
 
 private:
     void checkStatement() const;

@@ -15,21 +15,32 @@ QString databaseFile(const QString& appDir)
     return appDir + QStringLiteral("/data.db");
 }
 
-// Appends every row of one results table to the list.
-void readTable(CppSQLite3DB& db, const char* sql, bool deletable, TWebShellList& list)
+// The text of a column as stored, NUL bytes included; nullValue when it is NULL.
+void assignText(const CppSQLite3Query& q, int column, const char* nullValue, std::string& out)
 {
-    CppSQLite3Query q = db.query(sql);
+    const char* text = q.textField(column, nullptr);
+    if (text) {
+        out.assign(text, size_t(q.fieldBytes(column)));
+    } else {
+        out.assign(nullValue);
+    }
+}
+
+// Appends every row of one results table to the list.
+void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
+{
+    const QByteArray sql = QByteArray("select id,md5hash,filepath,description from ") + table;
+    CppSQLite3Query q = db.query(sql.constData());
     // Column positions are fixed by the select; look them up once rather than per row.
     const int idColumn = q.columnIndex("id");
     const int pathColumn = q.columnIndex("filepath");
     const int descriptionColumn = q.columnIndex("description");
     while (!q.atEnd()) {
-        TWebShellItem item;
+        TWebShellItem& item = list.emplace_back();
         item.id = q.intField(idColumn, 0);
-        item.filepath = q.textField(pathColumn, "");
-        item.description = q.textField(descriptionColumn, kDefaultDescription);
+        assignText(q, pathColumn, "", item.filepath);
+        assignText(q, descriptionColumn, kDefaultDescription, item.description);
         item.deletable = deletable;
-        list.push_back(std::move(item));
         q.next();
     }
     q.finish();
@@ -37,10 +48,11 @@ void readTable(CppSQLite3DB& db, const char* sql, bool deletable, TWebShellList&
 
 // "<optional leading text and one blank><type name>-<advice>"; the type name is group 4. Matched
 // against the whole description: '.' takes any character and '\s' any Unicode blank (an ideographic
-// space included), as the descriptions are free text.
+// space included), as the descriptions are free text. One per thread: stores run on the scan thread
+// and on the user-interface thread.
 const QRegularExpression& typeExpression()
 {
-    static const QRegularExpression expression(
+    thread_local const QRegularExpression expression(
         QRegularExpression::anchoredPattern(
             QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -69,10 +81,10 @@ bool WebShellDatabase::readAll(TWebShellList& list)
     try {
         m_db.open(m_pathBytes.c_str());
         if (m_db.hasTable("tbl_b")) {
-            readTable(m_db, "select id,md5hash,filepath,description from tbl_b", true, list);
+            readTable(m_db, "tbl_b", true, list);
         }
         if (m_db.hasTable("tbl_s")) {
-            readTable(m_db, "select id,md5hash,filepath,description from tbl_s", false, list);
+            readTable(m_db, "tbl_s", false, list);
         }
         m_db.close();
     } catch (const CppSQLite3Exception&) {
@@ -102,7 +114,9 @@ bool WebShellDatabase::countByType(QMap<QString, int>& counts)
             CppSQLite3Query q = m_db.query(sql);
             const int descriptionColumn = q.columnIndex("description");
             while (!q.atEnd()) {
-                const QString description = QString::fromUtf8(q.textField(descriptionColumn, ""));
+                const char* text = q.textField(descriptionColumn, nullptr);
+                const QString description =
+                    text ? QString::fromUtf8(text, q.fieldBytes(descriptionColumn)) : QString();
                 ++counts[WebShellDatabase::typeName(description)];
                 q.next();
             }

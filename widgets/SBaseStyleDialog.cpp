@@ -27,7 +27,7 @@ int SBaseStyleDialog::exec()
         return QDialog::exec();
     show();
     const int result = hook(this);
-    if (isVisible())
+    if (!isHidden())
         hide();
     setResult(result);
     return result;

@@ -41,8 +41,9 @@ SMessageBox::SMessageBox(QWidget* parent) : SBaseStyleDialog(parent)
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
-    // Long messages wrap inside the box instead of pushing it wider.
-    m_message->setMaximumWidth(395 - 10);
+    // The label spans the body's width: short texts stay on one centred line,
+    // long ones wrap inside the box instead of pushing it wider.
+    m_message->setFixedWidth(395 - 5 - 5);
     bodyLayout->addWidget(m_message, 0, Qt::AlignCenter);
 
     m_ok = new SStaticButton(":/images/button", 3, body);

@@ -25,7 +25,9 @@ void SWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void SWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed || event->position().y() > kDragBand)
+    // Only the press must lie in the band: a fast move takes the pointer below
+    // it before the window has followed, and the drag must go on.
+    if (!m_pressed)
         return;
     move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -99,6 +100,37 @@ QImage statisticsPage()
     return renderOnDesktop(&window);
 }
 
+// Every picture of the bundle at twice its size, the title-bar family on the
+// title bar's gold, the rest on a pale gold, each with its resource path.
+QImage pictureSheet()
+{
+    QDirIterator it(":/images", QDir::Files);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(it.next());
+    paths.sort();
+    const int columns = 3;
+    const int cellW = 560, cellH = 210;
+    const int rows = (int(paths.size()) + columns - 1) / columns;
+    QImage sheet(columns * cellW, rows * cellH, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths.at(i);
+        const QPoint cell((i % columns) * cellW, (i / columns) * cellH);
+        const QImage picture(path);
+        const bool titleBar = path.contains("close") || path.contains("min_") || path.contains("system");
+        const QColor gold(0xF1, 0xC1, 0x1A);
+        painter.fillRect(QRect(cell + QPoint(10, 10), QSize(cellW - 20, cellH - 40)),
+                         titleBar ? gold : QColor(0xFB, 0xF3, 0xD9));
+        painter.drawImage(QRect(cell + QPoint(20, 20), picture.size() * 2), picture);
+        painter.setPen(Qt::black);
+        painter.drawText(cell + QPoint(20, cellH - 12),
+                         QString("%1  %2x%3").arg(path).arg(picture.width()).arg(picture.height()));
+    }
+    return sheet;
+}
+
 } // namespace
 
 const QList<Screen>& screens()
@@ -119,6 +151,7 @@ const QList<Screen>& screens()
         {"version", "the new-version box with its download link", versionBox},
         {"export", "the report export dialog with Word chosen", exportDialog},
         {"statistics", "the statistics page: detections per type", statisticsPage},
+        {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;
 }

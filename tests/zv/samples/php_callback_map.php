@@ -1,0 +1,3 @@
+<?php
+$list = (array) $_REQUEST['z'];
+array_map('assert', $list);

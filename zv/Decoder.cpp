@@ -1,0 +1,355 @@
+#include "Decoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t kMinEncoded = 16; // shorter literals hide nothing worth a layer
+
+int base64Value(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+' || c == '-')
+        return 62;
+    if (c == '/' || c == '_')
+        return 63;
+    return -1;
+}
+
+int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The lower-cased text just before position pos, for telling which function a
+// literal is handed to.
+std::string contextBefore(const std::string& text, size_t pos, size_t width = 48)
+{
+    const size_t from = pos > width ? pos - width : 0;
+    std::string ctx = text.substr(from, pos - from);
+    std::transform(ctx.begin(), ctx.end(), ctx.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ctx;
+}
+
+bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t maxOutput)
+{
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, windowBits) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    out.clear();
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        out.append(chunk, sizeof chunk - zs.avail_out);
+        if (out.size() > maxOutput)
+            break;
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            break; // truncated input: keep what came out
+    }
+    inflateEnd(&zs);
+    return !out.empty() && (rc == Z_STREAM_END || rc == Z_OK);
+}
+
+void addLayer(std::vector<std::string>& layers, std::string&& layer, const Decoder::Limits& limits)
+{
+    if (layers.size() >= limits.maxLayers || layer.size() < 4)
+        return;
+    if (layer.size() > limits.maxOutput)
+        layer.resize(limits.maxOutput);
+    layers.push_back(std::move(layer));
+}
+
+// A binary result may still be compressed text; text is kept as it is.
+void addDecoded(std::vector<std::string>& layers, std::string&& bytes, const Decoder::Limits& limits)
+{
+    if (Decoder::looksLikeText(bytes)) {
+        addLayer(layers, std::move(bytes), limits);
+        return;
+    }
+    std::string inflated;
+    if (Decoder::inflateAny(bytes, inflated, limits.maxOutput))
+        addLayer(layers, std::move(inflated), limits);
+}
+
+} // namespace
+
+namespace Decoder {
+
+bool base64(const std::string& in, std::string& out)
+{
+    out.clear();
+    out.reserve(in.size() * 3 / 4);
+    unsigned buffer = 0;
+    int bits = 0;
+    size_t symbols = 0;
+    for (unsigned char c : in) {
+        if (c == '=' || std::isspace(c) || c == '\\')
+            continue; // padding, line breaks and escaped line breaks
+        const int v = base64Value(c);
+        if (v < 0)
+            return false;
+        ++symbols;
+        buffer = (buffer << 6) | unsigned(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((buffer >> bits) & 0xFF);
+        }
+    }
+    return symbols >= kMinEncoded;
+}
+
+bool hex(const std::string& in, std::string& out)
+{
+    out.clear();
+    if (in.size() < kMinEncoded || in.size() % 2 != 0)
+        return false;
+    out.reserve(in.size() / 2);
+    for (size_t i = 0; i < in.size(); i += 2) {
+        const int hi = hexValue(in[i]), lo = hexValue(in[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += char(hi * 16 + lo);
+    }
+    return true;
+}
+
+bool inflateAny(const std::string& in, std::string& out, size_t maxOutput)
+{
+    if (in.size() < 8)
+        return false;
+    // gzinflate (raw deflate), gzuncompress (zlib) and gzdecode (gzip)
+    for (int windowBits : {-15, 15, 31})
+        if (inflateWith(in, out, windowBits, maxOutput) && looksLikeText(out))
+            return true;
+    out.clear();
+    return false;
+}
+
+std::string rot13(const std::string& in)
+{
+    std::string out = in;
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = char('a' + (c - 'a' + 13) % 26);
+        else if (c >= 'A' && c <= 'Z')
+            c = char('A' + (c - 'A' + 13) % 26);
+    }
+    return out;
+}
+
+std::string unescapeLiteral(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\' || i + 1 >= in.size()) {
+            out += in[i];
+            continue;
+        }
+        const char n = in[i + 1];
+        if ((n == 'x' || n == 'X') && i + 2 < in.size() && hexValue(in[i + 2]) >= 0) {
+            int v = hexValue(in[i + 2]);
+            size_t used = 3;
+            if (i + 3 < in.size() && hexValue(in[i + 3]) >= 0) {
+                v = v * 16 + hexValue(in[i + 3]);
+                used = 4;
+            }
+            out += char(v);
+            i += used - 1;
+        } else if (n >= '0' && n <= '7') {
+            int v = 0;
+            size_t used = 1;
+            while (used <= 3 && i + used < in.size() && in[i + used] >= '0' && in[i + used] <= '7') {
+                v = v * 8 + (in[i + used] - '0');
+                ++used;
+            }
+            out += char(v & 0xFF);
+            i += used - 1;
+        } else if (n == 'u' && i + 5 < in.size() && hexValue(in[i + 2]) >= 0 && hexValue(in[i + 3]) >= 0 &&
+                   hexValue(in[i + 4]) >= 0 && hexValue(in[i + 5]) >= 0) {
+            const int v = hexValue(in[i + 4]) * 16 + hexValue(in[i + 5]);
+            if (hexValue(in[i + 2]) == 0 && hexValue(in[i + 3]) == 0)
+                out += char(v);
+            else
+                out += '?';
+            i += 5;
+        } else if (n == 'n') {
+            out += '\n';
+            ++i;
+        } else if (n == 't') {
+            out += '\t';
+            ++i;
+        } else {
+            out += n;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string joinConcatenation(const std::string& text)
+{
+    // First chr(101) / chr(0x65) / Chr(101) pieces become quoted characters.
+    std::string s;
+    s.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if ((text[i] == 'c' || text[i] == 'C') && text.compare(i + 1, 3, "hr(") == 0) {
+            size_t j = i + 4;
+            while (j < text.size() && text[j] == ' ')
+                ++j;
+            int v = -1;
+            if (j + 1 < text.size() && text[j] == '0' && (text[j + 1] == 'x' || text[j + 1] == 'X')) {
+                j += 2;
+                v = 0;
+                while (j < text.size() && hexValue(text[j]) >= 0 && v < 4096)
+                    v = v * 16 + hexValue(text[j++]);
+            } else if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+                v = 0;
+                while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])) && v < 4096)
+                    v = v * 10 + (text[j++] - '0');
+            }
+            while (j < text.size() && text[j] == ' ')
+                ++j;
+            if (v >= 0 && j < text.size() && text[j] == ')') {
+                const char c = char(v & 0xFF);
+                s += '\'';
+                if (c == '\'' || c == '\\')
+                    s += '\\';
+                s += c;
+                s += '\'';
+                i = j + 1;
+                continue;
+            }
+        }
+        s += text[i++];
+    }
+    // Then a closing quote, a "." or "+" and an opening quote are dropped, so
+    // 'as'.'se'.'rt' reads 'assert'.
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\'' || s[i] == '"') {
+            size_t j = i + 1;
+            while (j < s.size() && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\r'))
+                ++j;
+            if (j < s.size() && (s[j] == '.' || s[j] == '+')) {
+                size_t k = j + 1;
+                while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\n' || s[k] == '\r'))
+                    ++k;
+                if (k < s.size() && (s[k] == '\'' || s[k] == '"')) {
+                    i = k + 1;
+                    continue;
+                }
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+bool looksLikeText(const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    const size_t n = std::min<size_t>(bytes.size(), 4096);
+    size_t printable = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = bytes[i];
+        if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t' || c >= 0x80)
+            ++printable;
+    }
+    return printable * 100 >= n * 85;
+}
+
+std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits)
+{
+    std::vector<std::string> layers;
+    bool concatenated = false;
+    for (size_t i = 0; i < text.size() && layers.size() < limits.maxLayers; ++i) {
+        const char quote = text[i];
+        if (quote != '\'' && quote != '"')
+            continue;
+        // Find the end of the literal, honouring backslash escapes.
+        size_t j = i + 1;
+        bool escaped = false;
+        while (j < text.size() && text[j] != quote) {
+            if (text[j] == '\\') {
+                escaped = true;
+                ++j;
+            }
+            ++j;
+        }
+        if (j >= text.size())
+            break;
+        const size_t len = j - i - 1;
+        if (len == 0) {
+            i = j;
+            continue;
+        }
+        // A closing quote followed by "." or "+" and another literal: worth joining.
+        if (!concatenated) {
+            size_t k = j + 1;
+            while (k < text.size() && text[k] == ' ')
+                ++k;
+            if (k < text.size() && (text[k] == '.' || text[k] == '+')) {
+                ++k;
+                while (k < text.size() && text[k] == ' ')
+                    ++k;
+                if (k < text.size() && (text[k] == '\'' || text[k] == '"' ||
+                                        text.compare(k, 4, "chr(") == 0 || text.compare(k, 4, "Chr(") == 0))
+                    concatenated = true;
+            }
+        }
+        if (len >= kMinEncoded) {
+            std::string literal = text.substr(i + 1, len);
+            const std::string ctx = contextBefore(text, i);
+            if (escaped && quote == '"') {
+                std::string plain = unescapeLiteral(literal);
+                if (plain != literal)
+                    addLayer(layers, std::string(plain), limits);
+                literal = std::move(plain);
+            }
+            std::string decoded;
+            if (ctx.find("rot13") != std::string::npos)
+                addLayer(layers, rot13(literal), limits);
+            if (ctx.find("strrev") != std::string::npos)
+                addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
+            if (hex(literal, decoded))
+                addDecoded(layers, std::move(decoded), limits);
+            else if (base64(literal, decoded))
+                addDecoded(layers, std::move(decoded), limits);
+        }
+        i = j;
+    }
+    if (concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) {
+        std::string joined = joinConcatenation(text);
+        if (joined != text)
+            addLayer(layers, std::move(joined), limits);
+    }
+    return layers;
+}
+
+} // namespace Decoder

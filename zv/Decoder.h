@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Finds payloads that scripts hide in encoding layers and decodes one layer of
+// each: base64, hex and escaped string literals, gzinflate/gzuncompress/gzdecode
+// data inside them, str_rot13 and strrev arguments, and string concatenation
+// with chr() pieces joined into one text. The scanner feeds every layer back
+// through the rules and through this decoder again, a few layers deep.
+namespace Decoder {
+
+struct Limits
+{
+    size_t maxLayers = 64;              // decoded texts returned per call
+    size_t maxOutput = 8 * 1024 * 1024; // bytes of one decoded text
+};
+
+std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits = Limits());
+
+// One layer helpers, exposed for the tests.
+bool base64(const std::string& in, std::string& out);
+bool hex(const std::string& in, std::string& out);
+bool inflateAny(const std::string& in, std::string& out, size_t maxOutput);
+std::string rot13(const std::string& in);
+std::string unescapeLiteral(const std::string& in);
+std::string joinConcatenation(const std::string& text);
+bool looksLikeText(const std::string& bytes);
+
+} // namespace Decoder

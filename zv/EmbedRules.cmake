@@ -1,0 +1,12 @@
+# Writes every rules/*.yar into one C++ source as raw string literals.
+file(GLOB _files ${RULES_DIR}/*.yar)
+list(SORT _files)
+set(_body "// Generated from zv/rules at build time; edit the .yar files instead.\n#include \"EmbeddedRules.h\"\n\nconst std::vector<EmbeddedRuleFile>& embeddedRuleFiles()\n{\n    static const std::vector<EmbeddedRuleFile> files = {\n")
+foreach(_f IN LISTS _files)
+  get_filename_component(_name ${_f} NAME)
+  file(READ ${_f} _text)
+  string(APPEND _body "        {\"${_name}\", R\"zvrule(${_text})zvrule\"},\n")
+endforeach()
+string(APPEND _body "    };\n    return files;\n}\n")
+file(WRITE ${OUT}.tmp "${_body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

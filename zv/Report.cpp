@@ -1,0 +1,321 @@
+#include "Report.h"
+
+#include "EngineContract.h"
+#include "Failure.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextOption>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSuspectMarker[] = "疑似";
+const char kReportFont[] = "WenQuanYi Micro Hei";
+
+std::string column(sqlite3_stmt* st, int i)
+{
+    const unsigned char* text = sqlite3_column_text(st, i);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+std::string htmlEscape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string nowText()
+{
+    const std::time_t t = std::time(nullptr);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+    return text;
+}
+
+// The advice as shown in a report: without the trailing link, which the
+// report names once at its end.
+std::string plainAdvice(std::string advice)
+{
+    const std::string link = EngineContract::kAdviceLink;
+    const size_t at = advice.rfind(link);
+    if (at != std::string::npos && at + link.size() == advice.size()) {
+        advice.erase(at);
+        for (const char* tail : {" ", "，详见", "详见", "，"}) {
+            const std::string t = tail;
+            if (advice.size() >= t.size() && advice.compare(advice.size() - t.size(), t.size(), t) == 0)
+                advice.erase(advice.size() - t.size());
+        }
+    }
+    return advice;
+}
+
+} // namespace
+
+void splitDescription(const std::string& description, std::string& type, std::string& advice)
+{
+    std::string text = description;
+    const std::string marker = kSuspectMarker;
+    for (size_t at; (at = text.find(marker)) != std::string::npos;)
+        text.erase(at, marker.size());
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        type = text;
+        advice.clear();
+    } else {
+        type = text.substr(0, dash);
+        advice = plainAdvice(text.substr(dash + 1));
+    }
+}
+
+ReportData readReportData(const std::string& databasePath)
+{
+    if (access(databasePath.c_str(), R_OK) != 0)
+        throw Failure(ExitCode::ReportInput, databasePath + " (" + std::strerror(errno) + ")");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "open";
+        sqlite3_close(db);
+        throw Failure(ExitCode::ReportInput, databasePath + " (" + msg + ")");
+    }
+    sqlite3_busy_timeout(db, 10000);
+    ReportData data;
+    auto fail = [&](const std::string& what) {
+        const std::string msg = what + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw Failure(ExitCode::ReportInput, databasePath + " (" + msg + ")");
+    };
+    bool anyTable = false;
+    for (const char* table : {"tbl_b", "tbl_s"}) {
+        sqlite3_stmt* st = nullptr;
+        const std::string probe =
+            std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
+        if (sqlite3_prepare_v2(db, probe.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            fail("read");
+        const bool exists = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+        if (!exists)
+            continue;
+        anyTable = true;
+        const std::string sql =
+            std::string("SELECT filepath, description, md5hash FROM ") + table + " ORDER BY id";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            fail("read");
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ReportRow row;
+            row.path = column(st, 0);
+            splitDescription(column(st, 1), row.type, row.advice);
+            row.md5 = column(st, 2);
+            row.confirmed = std::strcmp(table, "tbl_b") == 0;
+            data.rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            fail("read");
+    }
+    if (!anyTable) {
+        sqlite3_close(db);
+        throw Failure(ExitCode::ReportInput, databasePath + " (no scan results in it)");
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM tbl_info", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string key = column(st, 0);
+            if (key == "started")
+                data.started = column(st, 1);
+            else if (key == "mode")
+                data.mode = column(st, 1);
+            else if (key == "targets")
+                data.targets = column(st, 1);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return data;
+}
+
+std::string reportCsv(const ReportData& data)
+{
+    std::string out = "\xEF\xBB\xBF";
+    out += "序号,文件路径,类型,级别,处理建议,MD5\r\n";
+    int n = 0;
+    for (const ReportRow& row : data.rows) {
+        out += std::to_string(++n) + "," + csvField(row.path) + "," + csvField(row.type) + "," +
+               (row.confirmed ? "确认" : "疑似") + "," + csvField(row.advice) + "," + csvField(row.md5) +
+               "\r\n";
+    }
+    return out;
+}
+
+std::string reportHtml(const ReportData& data, bool forWord)
+{
+    std::map<std::string, std::pair<int, int>> perType; // type -> confirmed, suspicious
+    int confirmed = 0;
+    for (const ReportRow& row : data.rows) {
+        auto& counts = perType[row.type];
+        (row.confirmed ? counts.first : counts.second)++;
+        confirmed += row.confirmed ? 1 : 0;
+    }
+    std::string h;
+    if (forWord)
+        h += "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+             "xmlns:w=\"urn:schemas-microsoft-com:office:word\" xmlns=\"http://www.w3.org/TR/REC-html40\">\n";
+    else
+        h += "<html>\n";
+    h += "<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n";
+    if (forWord)
+        h += "<meta name=\"ProgId\" content=\"Word.Document\">\n"
+             "<!--[if gte mso "
+             "9]><xml><w:WordDocument><w:View>Print</w:View></w:WordDocument></xml><![endif]-->\n";
+    h += "<title>Webshell 扫描报告</title>\n<style>\n"
+         "body { font-family: '" +
+         std::string(kReportFont) +
+         "', 'Microsoft YaHei', SimSun, sans-serif; font-size: 10pt; }\n"
+         "h1 { font-size: 18pt; } h2 { font-size: 13pt; }\n"
+         "table { border-collapse: collapse; }\n"
+         "th, td { border: 1px solid #808080; padding: 3px; vertical-align: top; }\n"
+         "th { background-color: #DCE6F1; }\n"
+         "</style>\n</head>\n<body>\n";
+    h += "<h1>Webshell 扫描报告</h1>\n";
+    h += "<p>扫描时间：" + htmlEscape(data.started.empty() ? "未知" : data.started) + "<br>\n";
+    h += "扫描方式：" +
+         std::string(data.mode == "deepscan" ? "深度扫描"
+                     : data.mode == "scan"   ? "快速扫描"
+                                             : "未知") +
+         "<br>\n";
+    if (!data.targets.empty()) {
+        std::string targets = htmlEscape(data.targets);
+        for (size_t at; (at = targets.find('\n')) != std::string::npos;)
+            targets.replace(at, 1, "，");
+        h += "扫描目标：" + targets + "<br>\n";
+    }
+    h += "报告生成时间：" + nowText() + "</p>\n";
+    h += "<p>共发现 " + std::to_string(data.rows.size()) + " 个可疑文件，其中确认 " +
+         std::to_string(confirmed) + " 个，疑似 " + std::to_string(data.rows.size() - size_t(confirmed)) +
+         " 个。</p>\n";
+
+    h += "<h2>按类型统计</h2>\n";
+    h += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
+         "<tr><th>类型</th><th>确认</th><th>疑似</th><th>合计</th></tr>\n";
+    for (const auto& [type, counts] : perType)
+        h += "<tr><td>" + htmlEscape(type) + "</td><td>" + std::to_string(counts.first) + "</td><td>" +
+             std::to_string(counts.second) + "</td><td>" + std::to_string(counts.first + counts.second) +
+             "</td></tr>\n";
+    if (perType.empty())
+        h += "<tr><td colspan=\"4\">未发现 Webshell</td></tr>\n";
+    h += "</table>\n";
+
+    h += "<h2>检测明细</h2>\n";
+    h += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n"
+         "<tr><th width=\"4%\">序号</th><th width=\"40%\">文件路径</th><th width=\"16%\">类型</th>"
+         "<th width=\"6%\">级别</th><th width=\"34%\">处理建议</th></tr>\n";
+    int n = 0;
+    for (const ReportRow& row : data.rows)
+        h += "<tr><td>" + std::to_string(++n) + "</td><td>" + htmlEscape(row.path) + "</td><td>" +
+             htmlEscape(row.type) + "</td><td>" + (row.confirmed ? "确认" : "疑似") + "</td><td>" +
+             htmlEscape(row.advice) + "</td></tr>\n";
+    if (data.rows.empty())
+        h += "<tr><td colspan=\"5\">无</td></tr>\n";
+    h += "</table>\n";
+    h += "<p>处理建议详见：" + std::string(EngineContract::kAdviceLink) + "</p>\n";
+    h += "</body>\n</html>\n";
+    return h;
+}
+
+namespace {
+
+void writePdf(const ReportData& data, QSaveFile& file)
+{
+    // The PDF needs fonts, hence a GUI application; the offscreen platform
+    // needs no display.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zv";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    QPdfWriter writer(&file);
+    writer.setTitle(QStringLiteral("Webshell 扫描报告"));
+    writer.setCreator(QStringLiteral("zv"));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    writer.setResolution(300);
+
+    QTextDocument doc;
+    QFont font(QString::fromLatin1(kReportFont));
+    font.setPointSizeF(9);
+    doc.setDefaultFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(QString::fromStdString(reportHtml(data, false)));
+    doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+    doc.print(&writer);
+}
+
+} // namespace
+
+std::string writeReport(const ReportData& data, ReportFormat format, const std::string& name)
+{
+    const char* ext = format == ReportFormat::Pdf ? ".pdf" : format == ReportFormat::Doc ? ".doc" : ".csv";
+    const std::string fileName = name + ext;
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(ExitCode::ReportOutput, fileName + " (" + file.errorString().toStdString() + ")");
+    if (format == ReportFormat::Pdf) {
+        writePdf(data, file);
+    } else {
+        const std::string text = format == ReportFormat::Csv ? reportCsv(data) : reportHtml(data, true);
+        file.write(text.data(), qint64(text.size()));
+    }
+    if (!file.commit())
+        throw Failure(ExitCode::ReportOutput, fileName + " (" + file.errorString().toStdString() + ")");
+    return fileName;
+}

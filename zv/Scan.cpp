@@ -1,0 +1,324 @@
+#include "Scan.h"
+
+#include "Decoder.h"
+#include "EngineContract.h"
+#include "Failure.h"
+#include "PathText.h"
+#include "ResultDb.h"
+#include "RuleSet.h"
+#include "Walker.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <yara.h>
+
+namespace {
+
+// How often detections are committed; the front end polls every 300 ms.
+constexpr auto kCommitInterval = std::chrono::milliseconds(100);
+constexpr int kMaxDecodeDepth = 5;
+constexpr size_t kMaxDecodedPerFile = 32 * 1024 * 1024;
+constexpr int kScanTimeoutSeconds = 60;
+
+void warn(const std::string& text)
+{
+    std::fprintf(stderr, "zv: %s\n", text.c_str());
+}
+
+// The strongest rule that matched one file (over all its decoded layers).
+struct Verdict
+{
+    bool found = false;
+    bool confirmed = false;
+    int score = 0;
+    std::string type, advice, rule;
+    bool hint = false; // the current layer holds something worth decoding
+
+    bool weakerThan(bool otherConfirmed, int otherScore) const
+    {
+        if (!found)
+            return true;
+        if (confirmed != otherConfirmed)
+            return otherConfirmed;
+        return otherScore > score;
+    }
+};
+
+int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
+{
+    if (message != CALLBACK_MSG_RULE_MATCHING)
+        return CALLBACK_CONTINUE;
+    auto* rule = static_cast<YR_RULE*>(data);
+    auto* verdict = static_cast<Verdict*>(user);
+    const char* type = nullptr;
+    const char* advice = nullptr;
+    const char* level = nullptr;
+    int score = 0;
+    const YR_META* meta;
+    yr_rule_metas_foreach(rule, meta)
+    {
+        if (std::strcmp(meta->identifier, "type") == 0 && meta->type == META_TYPE_STRING)
+            type = meta->string;
+        else if (std::strcmp(meta->identifier, "advice") == 0 && meta->type == META_TYPE_STRING)
+            advice = meta->string;
+        else if (std::strcmp(meta->identifier, "level") == 0 && meta->type == META_TYPE_STRING)
+            level = meta->string;
+        else if (std::strcmp(meta->identifier, "score") == 0 && meta->type == META_TYPE_INTEGER)
+            score = int(meta->integer);
+    }
+    if (level && std::strcmp(level, "hint") == 0) {
+        verdict->hint = true;
+        return CALLBACK_CONTINUE;
+    }
+    if (!type || !advice)
+        return CALLBACK_CONTINUE; // a helper rule, not a detection
+    const bool confirmed = level && std::strcmp(level, "confirmed") == 0;
+    if (verdict->weakerThan(confirmed, score)) {
+        verdict->found = true;
+        verdict->confirmed = confirmed;
+        verdict->score = score;
+        verdict->type = type;
+        verdict->advice = advice;
+        verdict->rule = rule->identifier;
+    }
+    return CALLBACK_CONTINUE;
+}
+
+class Worker
+{
+public:
+    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize) : m_deep(deep), m_maxSize(maxSize)
+    {
+        if (yr_scanner_create(rules, &m_scanner) != ERROR_SUCCESS)
+            throw Failure(ExitCode::Rules, "libyara scanner");
+        yr_scanner_set_callback(m_scanner, onScanMessage, &m_verdict);
+        yr_scanner_set_flags(m_scanner, SCAN_FLAGS_FAST_MODE);
+        yr_scanner_set_timeout(m_scanner, kScanTimeoutSeconds);
+    }
+    ~Worker() { yr_scanner_destroy(m_scanner); }
+
+    // Scans one file; returns true and fills d when it is a detection.
+    bool scanFile(const std::string& path, Detection& d)
+    {
+        if (!readFile(path))
+            return false;
+        m_verdict = Verdict();
+        scanLayer(m_buffer, 0);
+        m_decoded = 0;
+        if (m_deep)
+            decodeLayers(m_buffer, 1);
+        if (!m_verdict.found)
+            return false;
+        d.confirmed = m_verdict.confirmed;
+        d.md5 = QCryptographicHash::hash(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())),
+                                         QCryptographicHash::Md5)
+                    .toHex()
+                    .toStdString();
+        d.rawPath = path;
+        d.filepath = PathText::display(path);
+        d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
+                        m_verdict.advice + "，详见 " + EngineContract::kAdviceLink;
+        d.rule = m_verdict.rule;
+        return true;
+    }
+
+private:
+    bool readFile(const std::string& path)
+    {
+        // O_NONBLOCK: a file that became a FIFO since the walk must not block us.
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                warn("cannot read " + path + ": " + std::strerror(errno));
+            return false;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return false;
+        }
+        m_buffer.clear();
+        const std::uint64_t expected = std::min<std::uint64_t>(std::uint64_t(st.st_size), m_maxSize);
+        m_buffer.reserve(expected + 1);
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                warn("cannot read " + path + ": " + std::strerror(errno));
+                close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            const size_t room = m_maxSize - m_buffer.size();
+            m_buffer.append(chunk, std::min<size_t>(size_t(n), room));
+            if (m_buffer.size() >= m_maxSize)
+                break; // grew past the limit while we read: scan the head
+        }
+        close(fd);
+        return true;
+    }
+
+    void scanLayer(const std::string& bytes, int depth)
+    {
+        m_verdict.hint = false;
+        const int rc =
+            yr_scanner_scan_mem(m_scanner, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (rc == ERROR_SCAN_TIMEOUT)
+            warn("rule scan timed out at layer " + std::to_string(depth));
+    }
+
+    void decodeLayers(const std::string& bytes, int depth)
+    {
+        if (depth > kMaxDecodeDepth || !m_verdict.hint)
+            return;
+        for (std::string& layer : Decoder::decodeOnce(bytes)) {
+            if (m_decoded + layer.size() > kMaxDecodedPerFile)
+                return;
+            m_decoded += layer.size();
+            scanLayer(layer, depth);
+            decodeLayers(layer, depth + 1);
+        }
+    }
+
+    YR_SCANNER* m_scanner = nullptr;
+    bool m_deep;
+    std::uint64_t m_maxSize;
+    Verdict m_verdict;
+    std::string m_buffer;
+    size_t m_decoded = 0;
+};
+
+std::string nowText()
+{
+    const std::time_t t = std::time(nullptr);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+    return text;
+}
+
+} // namespace
+
+void runScan(const ScanOptions& options, const std::function<void(int)>& progress)
+{
+    // The targets first: a scan of nothing must not wipe the last results.
+    std::vector<std::string> targets;
+    std::string missing;
+    for (const std::string& given : options.targets) {
+        const std::string target = PathText::absoluteTarget(given);
+        struct stat st;
+        if (stat(target.c_str(), &st) == 0) {
+            targets.push_back(target);
+        } else {
+            warn("target does not exist: " + given);
+            missing += (missing.empty() ? "" : ", ") + given;
+        }
+    }
+    if (targets.empty())
+        throw Failure(ExitCode::NoTarget, missing);
+
+    RuleSet rules;
+    ResultDb db(options.databasePath);
+    db.setInfo("started", nowText());
+    db.setInfo("mode", options.deep ? "deepscan" : "scan");
+
+    const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
+    Walker walker(WalkOptions{options.deep, maxSize}, warn);
+    for (const std::string& target : targets)
+        walker.add(target);
+    std::vector<WalkEntry>& entries = walker.entries();
+    std::string targetText;
+    for (const std::string& t : targets)
+        targetText += (targetText.empty() ? "" : "\n") + PathText::display(t);
+    db.setInfo("targets", targetText);
+    db.setInfo("files", std::to_string(entries.size()));
+    progress(0);
+
+    unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+    threads = std::max(1u, std::min<unsigned>(threads, 32));
+    if (threads > entries.size())
+        threads = std::max<size_t>(1, entries.size());
+
+    std::atomic<size_t> next{0}, done{0};
+    std::atomic<bool> abort{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Detection> pending;
+    std::vector<std::string> workerErrors;
+    unsigned running = threads;
+
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            try {
+                Worker worker(rules.rules(), options.deep, maxSize);
+                for (;;) {
+                    const size_t i = next.fetch_add(1);
+                    if (i >= entries.size() || abort)
+                        break;
+                    Detection d;
+                    if (worker.scanFile(entries[i].path, d)) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        pending.push_back(std::move(d));
+                    }
+                    done.fetch_add(1);
+                }
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> lock(mutex);
+                workerErrors.push_back(e.what());
+                abort = true;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            wake.notify_all();
+        });
+    }
+
+    int shown = 0;
+    try {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            const bool finished = wake.wait_for(lock, kCommitInterval, [&] { return running == 0; });
+            std::vector<Detection> batch;
+            batch.swap(pending);
+            lock.unlock();
+            db.add(batch);
+            if (!entries.empty()) {
+                const int percent = int(std::min<size_t>(99, done.load() * 100 / entries.size()));
+                if (percent > shown) {
+                    shown = percent;
+                    progress(percent);
+                }
+            }
+            lock.lock();
+            if (finished && pending.empty())
+                break;
+        }
+    } catch (...) {
+        abort = true;
+        for (std::thread& t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread& t : pool)
+        t.join();
+    if (!workerErrors.empty())
+        throw Failure(ExitCode::Internal, workerErrors.front());
+    db.setInfo("finished", nowText());
+    db.finish();
+    progress(100);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ScanOptions
+{
+    bool deep = false;
+    std::vector<std::string> targets; // as given on the command line
+    std::string databasePath;         // data.db in the working directory
+    unsigned threads = 0;             // 0: one per core
+};
+
+// The size limits of the two modes.
+constexpr std::uint64_t kScanMaxSize = 8ull * 1024 * 1024;
+constexpr std::uint64_t kDeepScanMaxSize = 64ull * 1024 * 1024;
+
+// Runs one scan: checks the targets, loads the rules, creates data.db, walks
+// the targets to count the files, scans them on worker threads and commits
+// detections at least every 200 ms. progress(n) is called from the calling
+// thread with 0..99 each time the whole percentage grows, and with 100 once
+// everything is written. Throws Failure on every failure.
+void runScan(const ScanOptions& options, const std::function<void(int)>& progress);

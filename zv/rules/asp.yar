@@ -1,0 +1,138 @@
+/*
+ * ASP and ASP.NET webshells. Metadata as in php.yar (type names start with ASP).
+ */
+
+private rule zv_asp_request_input
+{
+    strings:
+        $a = /\bRequest\s*(\.\s*(Form|QueryString|Item|Cookies|Params|ServerVariables))?\s*[\(\[]/ nocase
+        $b = /Request\s*\.\s*(BinaryRead|InputStream|Files)/ nocase
+    condition:
+        any of them
+}
+
+rule zv_asp_eval_request
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "一句话后门，会执行外部提交的任意脚本，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 90
+    strings:
+        $vbs = /\b(eval|execute|executeglobal)\s*[\( ]\s*\(?\s*(unescape\s*\(\s*)?request\s*(\.\s*(form|querystring|item|cookies))?\s*[\(\[]/ nocase
+        $jscript = /\beval\s*\(\s*Request\s*(\.\s*(Item|Form|QueryString|Params))?\s*\[/ nocase
+        $unsafe = /eval\s*\([^;\n]{1,120},\s*"unsafe"\s*\)/ nocase
+    condition:
+        $vbs or $jscript or ($unsafe and zv_asp_request_input)
+}
+
+rule zv_asp_chr_execute
+{
+    meta:
+        type = "ASPObfuscated"
+        advice = "用字符拼接隐藏代码并执行的ASP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $chr = /chrw?\s*\(\s*\d{2,3}\s*\)\s*&\s*chrw?\s*\(\s*\d{2,3}\s*\)\s*&\s*chrw?\s*\(\s*\d{2,3}\s*\)\s*&\s*chrw?\s*\(\s*\d{2,3}\s*\)/ nocase
+        $exec = /\b(execute|executeglobal|eval)\s*[\( ]/ nocase
+    condition:
+        $chr and $exec and zv_asp_request_input
+}
+
+rule zv_asp_encoded_script
+{
+    meta:
+        type = "ASPEncodedScript"
+        advice = "使用脚本编码器加密的ASP页面，常用于隐藏木马，请人工核查"
+        level = "suspicious"
+        score = 40
+    strings:
+        $enc = /language\s*=\s*"?(VBScript|JScript)\.Encode/ nocase
+        $mark = "#@~^"
+    condition:
+        $enc and $mark
+}
+
+rule zv_asp_cmd_shell
+{
+    meta:
+        type = "ASPCmdShell"
+        advice = "执行外部提交的系统命令的ASP木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        $shell = /CreateObject\s*\(\s*"(WScript\.Shell|Shell\.Application|WScript\.Network)"/ nocase
+        $run = /\.\s*(exec|run|ShellExecute)\s*[\( ]/ nocase
+    condition:
+        $shell and $run and zv_asp_request_input
+}
+
+rule zv_aspx_process_shell
+{
+    meta:
+        type = "ASPXProcessShell"
+        advice = "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        $p1 = /ProcessStartInfo\s*\(/
+        $p2 = /Process\s*\.\s*Start\s*\(/
+        $p3 = /\.\s*StartInfo\s*\.\s*FileName/
+        $cmd1 = "cmd.exe" nocase
+        $cmd2 = "/bin/sh"
+        $cmd3 = /"\/c\s*"/ nocase
+        $cmd4 = "powershell" nocase
+        $direct = /(FileName|Arguments)\s*=\s*Request\s*(\.\s*(Form|QueryString|Item|Params))?\s*[\[\(]/ nocase
+    condition:
+        any of ($p*) and zv_asp_request_input and (any of ($cmd*) or $direct)
+}
+
+rule zv_aspx_reflection_loader
+{
+    meta:
+        type = "ASPXReflectionLoader"
+        advice = "接收程序集并在内存中加载执行的ASPX后门（冰蝎、哥斯拉一类），请立即删除该文件"
+        level = "confirmed"
+        score = 92
+    strings:
+        $load = /Assembly\s*\.\s*Load\s*\(/
+        $in1 = /Request\s*\.\s*(BinaryRead|InputStream|Form|Params|Item)/ nocase
+        $in2 = "FromBase64String"
+        $in3 = "TransformFinalBlock"
+        $in4 = /Session\s*\[\s*"\w+"\s*\]\s*=/
+        $create = /CreateInstance\s*\(|\.\s*Invoke\s*\(|\.\s*Equals\s*\(/
+    condition:
+        $load and $create and 2 of ($in*)
+}
+
+rule zv_asp_file_manager
+{
+    meta:
+        type = "ASPFileManager"
+        advice = "可浏览修改服务器文件的ASP管理木马，请人工核查后删除"
+        level = "suspicious"
+        score = 50
+    strings:
+        $fso = /Scripting\.FileSystemObject|System\.IO\.(File|Directory)/ nocase
+        $w1 = /\.\s*(CreateTextFile|DeleteFile|DeleteFolder|CopyFile|MoveFile|WriteAllText|WriteAllBytes)\s*\(/ nocase
+        $w2 = /\.\s*(GetFolder|GetFiles|GetDirectories)\s*\(/ nocase
+        $path = /(CreateTextFile|DeleteFile|WriteAllText|WriteAllBytes|OpenTextFile)\s*\(\s*(Server\s*\.\s*MapPath\s*\(\s*)?Request/ nocase
+    condition:
+        $fso and zv_asp_request_input and ($path or ($w1 and $w2 and filesize < 200KB))
+}
+
+rule zv_asp_upload_stream
+{
+    meta:
+        type = "ASPUploadBackdoor"
+        advice = "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 75
+    strings:
+        $stream = "ADODB.Stream" nocase
+        $save = /\.\s*SaveToFile\s*[\( ]\s*(Server\s*\.\s*MapPath\s*\(\s*)?Request/ nocase
+        $save_as = /\.\s*SaveAs\s*\(\s*(Server\s*\.\s*MapPath\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Params))?\s*[\[\(]/ nocase
+    condition:
+        ($stream and $save) or $save_as
+}

@@ -1,0 +1,123 @@
+/*
+ * JSP and JSPX webshells. Metadata as in php.yar (type names start with JSP).
+ */
+
+private rule zv_jsp_request_input
+{
+    strings:
+        $p = /request\s*\.\s*(getParameter|getParameterValues|getParameterMap|getHeader|getReader|getInputStream|getQueryString)\s*\(/
+    condition:
+        $p
+}
+
+rule zv_jsp_cmd_shell
+{
+    meta:
+        type = "JSPCmdShell"
+        advice = "执行外部提交的系统命令的JSP木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        $rt = /Runtime\s*\.\s*getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(/
+        $pb = /new\s+ProcessBuilder\s*\(/
+        $pi = /ProcessImpl|UNIXProcess|forkAndExec/
+    condition:
+        zv_jsp_request_input and any of them
+}
+
+rule zv_jsp_class_loader
+{
+    meta:
+        type = "JSPClassLoader"
+        advice = "接收字节码并在内存中加载执行的JSP后门（冰蝎、哥斯拉一类），请立即删除该文件"
+        level = "confirmed"
+        score = 92
+    strings:
+        $define = /defineClass\s*\(/
+        $loader1 = /extends\s+ClassLoader/
+        $loader2 = /getClassLoader\s*\(\s*\)/
+        $loader3 = "java.lang.ClassLoader"
+        $loader4 = "URLClassLoader"
+        $in1 = /request\s*\.\s*(getReader|getInputStream|getParameter)\s*\(/
+        $in2 = /Cipher\s*\.\s*getInstance\s*\(/
+        $in3 = /(decodeBuffer|getDecoder\s*\(\s*\)\s*\.\s*decode|Base64\s*\.\s*decode)/
+        $in4 = /session\s*\.\s*(putValue|setAttribute)\s*\(/
+    condition:
+        $define and any of ($loader*) and any of ($in*)
+}
+
+rule zv_jsp_reflection_exec
+{
+    meta:
+        type = "JSPReflectionExec"
+        advice = "通过反射调用命令执行的JSP木马，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $a = /Class\s*\.\s*forName\s*\(\s*"java\.lang\.(Runtime|ProcessBuilder)"/
+        $b = /getMethod\s*\(\s*"(exec|start|getRuntime)"/
+        $c = /\.invoke\s*\(/
+    condition:
+        zv_jsp_request_input and ($a or $b) and $c
+}
+
+rule zv_jsp_script_engine
+{
+    meta:
+        type = "JSPScriptEngine"
+        advice = "用脚本引擎执行外部提交代码的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $mgr = "ScriptEngineManager"
+        $eval = /\.\s*eval\s*\(\s*request\s*\.\s*getParameter/
+        $eval2 = /getEngineByName\s*\([^)]{0,40}\)\s*\.\s*eval\s*\(/
+    condition:
+        $mgr and ($eval or ($eval2 and zv_jsp_request_input))
+}
+
+rule zv_jsp_family_spy
+{
+    meta:
+        type = "JSPSpy"
+        advice = "JspSpy系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "JspSpy" nocase
+        $b = "jspspy" nocase
+    condition:
+        any of them and zv_jsp_request_input
+}
+
+rule zv_jsp_file_manager
+{
+    meta:
+        type = "JSPFileManager"
+        advice = "可浏览修改服务器文件的JSP管理木马，请人工核查后删除"
+        level = "suspicious"
+        score = 50
+    strings:
+        $page = /<%@?|<jsp:/
+        $file = /new\s+(java\.io\.)?File\s*\(\s*request\s*\.\s*getParameter/
+        $list = /\.\s*listFiles\s*\(/
+        $w1 = /new\s+(java\.io\.)?FileOutputStream\s*\(/
+        $w2 = /\.\s*delete\s*\(\s*\)/
+        $w3 = /\.\s*renameTo\s*\(/
+    condition:
+        $page and $file and $list and any of ($w*)
+}
+
+rule zv_jsp_upload_writer
+{
+    meta:
+        type = "JSPUploadBackdoor"
+        advice = "把外部提交内容写成服务器文件的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 75
+    strings:
+        $out = /new\s+(java\.io\.)?(FileOutputStream|FileWriter|PrintWriter)\s*\(\s*(new\s+(java\.io\.)?File\s*\(\s*)?(application\s*\.\s*getRealPath\s*\(\s*)?request\s*\.\s*getParameter/
+        $content = /\.\s*write\s*\(\s*(new\s+\w+\s*\(\s*\)\s*\.\s*decodeBuffer\s*\(\s*)?request\s*\.\s*getParameter/
+    condition:
+        $out and $content
+}

@@ -1,0 +1,480 @@
+/*
+ * PHP webshells and backdoors. Written for the zv engine; every rule carries
+ *   type   the type name shown to the user (starts with PHP, no blank, no dash)
+ *   advice what to do, in Chinese (no dash)
+ *   level  "confirmed" (a backdoor for sure) or "suspicious"
+ *   score  strength among the rules that match one file
+ */
+
+private rule zv_php_request_input
+{
+    strings:
+        $get = "$_GET" nocase
+        $post = "$_POST" nocase
+        $req = "$_REQUEST" nocase
+        $cookie = "$_COOKIE" nocase
+        $server = /\$_SERVER\s*\[\s*['"]HTTP_/
+        $input = "php://input"
+        $raw = "HTTP_RAW_POST_DATA"
+        $glob = /\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/
+    condition:
+        any of them
+}
+
+private rule zv_php_exec_function
+{
+    strings:
+        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/
+    condition:
+        any of them
+}
+
+rule zv_php_eval_request
+{
+    meta:
+        type = "PHPEvalBackdoor"
+        advice = "一句话后门，会执行外部提交的任意代码，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 90
+    strings:
+        $direct = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|gzinflate|gzuncompress|str_rot13|urldecode|rawurldecode|hex2bin|strrev|html_entity_decode|gzdecode|reset|end|current|implode)\s*\(\s*)*@?\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{)]/ nocase
+        $glued = /\b(eval|assert)\s*\(\s*['"][^'"\n]{0,10}['"]\s*\.\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $globals = /\b(eval|assert)\s*\(\s*@?\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/ nocase
+        $input = /\b(eval|assert)\s*\(\s*@?file_get_contents\s*\(\s*['"]php:\/\/input/ nocase
+    condition:
+        any of them
+}
+
+rule zv_php_variable_function
+{
+    meta:
+        type = "PHPVariableFunction"
+        advice = "把外部提交的内容当作函数名调用的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $call = /\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*\(/
+        $callbrace = /\$_(GET|POST|REQUEST|COOKIE)\s*\{[^}\n]{1,40}\}\s*\(/
+        $glob = /\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\]\s*\[[^\]\n]{1,40}\]\s*\(/
+    condition:
+        any of them
+}
+
+rule zv_php_callback_request
+{
+    meta:
+        type = "PHPCallbackBackdoor"
+        advice = "借回调函数执行外部提交代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $name_from_request = /\b(call_user_func(_array)?|array_map|register_shutdown_function|register_tick_function|forward_static_call(_array)?|ob_start)\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $second_from_request = /\b(array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|iterator_apply)\s*\([^,;()]{1,80},\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $evil_callback = /\b(call_user_func(_array)?|array_map|array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|register_shutdown_function|preg_replace_callback|iterator_apply|ob_start)\s*\([^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function|popen|proc_open)['"]/ nocase
+        $reflect = /new\s+ReflectionFunction\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        $name_from_request or $second_from_request or $reflect or ($evil_callback and zv_php_request_input)
+}
+
+rule zv_php_create_function
+{
+    meta:
+        type = "PHPCreateFunction"
+        advice = "用create_function执行外部提交代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $a = /create_function\s*\([^;]{0,120}\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        $a
+}
+
+rule zv_php_preg_replace_e
+{
+    meta:
+        type = "PHPPregReplaceExec"
+        advice = "利用preg_replace的e修饰符执行代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $e = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,/
+        $pattern_from_request = /preg_replace\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $mb = /mb_ereg_replace\s*\([^;]{1,200},\s*['"][a-z]{0,5}e[a-z]{0,5}['"]\s*\)/
+    condition:
+        $pattern_from_request or (($e or $mb) and zv_php_request_input)
+}
+
+rule zv_php_preg_replace_e_plain
+{
+    meta:
+        type = "PHPPregReplaceExec"
+        advice = "使用已废弃的preg_replace代码执行修饰符，常见于隐藏后门，请人工核查"
+        level = "suspicious"
+        score = 40
+    strings:
+        $e = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,\s*['"$]/
+    condition:
+        $e and filesize < 200KB
+}
+
+rule zv_php_encoded_eval
+{
+    meta:
+        type = "PHPEncodedPayload"
+        advice = "执行经过编码隐藏的代码，典型的加密后门，请立即删除该文件"
+        level = "confirmed"
+        score = 75
+    strings:
+        $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
+        $create = /create_function\s*\([^;]{0,40}(gzinflate|gzuncompress|base64_decode|str_rot13)\s*\(/ nocase
+        $pe = /preg_replace\s*\(\s*['"][^'"\n]{1,40}e['"]\s*,\s*['"]?\s*(eval|assert)?\s*\(?\s*(gzinflate|base64_decode|str_rot13)/ nocase
+    condition:
+        any of them
+}
+
+rule zv_php_hidden_function_names
+{
+    meta:
+        type = "PHPObfuscatedName"
+        advice = "用编码拼出危险函数名的混淆后门，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $rot = /str_rot13\s*\(\s*['"](riny|nffreg|onfr64_qrpbqr|tmvasyngr|tmhapbzcerff|flfgrz|cnffgueh|furyy_rkrp|perngr_shapgvba|cert_ercynpr|pnyy_hfre_shap)['"]/ nocase
+        $b64 = /base64_decode\s*\(\s*['"](ZXZhbA|YXNzZXJ0|c3lzdGVt|cGFzc3RocnU|c2hlbGxfZXhlYw|YmFzZTY0X2RlY29kZQ|Z3ppbmZsYXRl|Y3JlYXRlX2Z1bmN0aW9u|cHJlZ19yZXBsYWNl|Y2FsbF91c2VyX2Z1bmM)/
+        $rev = /strrev\s*\(\s*['"](tressa|lave|metsys|urhtssap|cexe_llehs|edoced_46esab|etalfnizg|noitcnuf_etaerc)['"]/ nocase
+        $hex_eval = "\\x65\\x76\\x61\\x6c" nocase
+        $hex_assert = "\\x61\\x73\\x73\\x65\\x72\\x74" nocase
+        $hex_b64 = "\\x62\\x61\\x73\\x65\\x36\\x34" nocase
+        $hex_system = "\\x73\\x79\\x73\\x74\\x65\\x6d" nocase
+        $hex_create = "\\x63\\x72\\x65\\x61\\x74\\x65\\x5f\\x66" nocase
+        $hex_gz = "\\x67\\x7a\\x69\\x6e\\x66\\x6c" nocase
+        $oct_eval = "\\145\\166\\141\\154"
+        $oct_assert = "\\141\\163\\163\\145\\162\\164"
+        $oct_b64 = "\\142\\141\\163\\145\\66\\64"
+        $chr_assert = /chr\s*\(\s*97\s*\)\s*\.\s*chr\s*\(\s*115\s*\)\s*\.\s*chr\s*\(\s*115\s*\)/ nocase
+        $chr_eval = /chr\s*\(\s*101\s*\)\s*\.\s*chr\s*\(\s*118\s*\)\s*\.\s*chr\s*\(\s*97\s*\)/ nocase
+    condition:
+        any of them
+}
+
+rule zv_php_chr_chain
+{
+    meta:
+        type = "PHPObfuscatedName"
+        advice = "用chr拼接隐藏字符串并接收外部输入，疑为混淆后门，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $chr = /chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)/ nocase
+    condition:
+        $chr and zv_php_request_input and filesize < 100KB
+}
+
+rule zv_php_packed_blob
+{
+    meta:
+        type = "PHPEncodedPayload"
+        advice = "文件内含大段编码数据并动态执行，典型的加密后门，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $blob = /(base64_decode|gzinflate|gzuncompress|str_rot13|hex2bin)\s*\(\s*['"][A-Za-z0-9+\/=\r\n\\]{300}/
+        $exec = /\b(eval|assert|create_function)\s*\(/ nocase
+        $varcall = /\$\w{1,30}\s*\(\s*@?(base64_decode|gzinflate|gzuncompress|str_rot13)\s*\(/
+    condition:
+        $blob and ($exec or $varcall)
+}
+
+rule zv_php_packed_blob_plain
+{
+    meta:
+        type = "PHPEncodedPayload"
+        advice = "文件内含大段压缩编码数据，可能隐藏恶意代码，请人工核查"
+        level = "suspicious"
+        score = 35
+    strings:
+        $blob = /(gzinflate|gzuncompress|gzdecode|str_rot13)\s*\(\s*(base64_decode\s*\(\s*)?['"][A-Za-z0-9+\/=\r\n\\]{300}/
+    condition:
+        $blob
+}
+
+rule zv_php_command_shell
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "执行外部提交的系统命令的后门，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        $direct = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|urldecode|rawurldecode|escapeshellcmd|str_rot13|hex2bin)\s*\(\s*)*\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{]/ nocase
+        $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+    condition:
+        $direct or $backtick or ($param and $exec_var and filesize < 500KB)
+}
+
+rule zv_php_reverse_shell
+{
+    meta:
+        type = "PHPReverseShell"
+        advice = "反弹连接的远程控制后门，请立即删除该文件并检查服务器外连"
+        level = "confirmed"
+        score = 85
+    strings:
+        $sock1 = /fsockopen\s*\(/
+        $sock2 = /socket_create\s*\(/
+        $sock3 = /stream_socket_client\s*\(/
+        $sh1 = "/bin/sh"
+        $sh2 = "/bin/bash"
+        $sh3 = "cmd.exe"
+    condition:
+        any of ($sock*) and any of ($sh*) and zv_php_exec_function and filesize < 200KB
+}
+
+private rule zv_php_family_marker_exec
+{
+    condition:
+        zv_php_exec_function or zv_php_request_input
+}
+
+rule zv_php_family_c99
+{
+    meta:
+        type = "PHPC99Shell"
+        advice = "c99系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "c99shell" nocase
+        $b = "c99sh_" nocase
+        $c = "c999sh" nocase
+    condition:
+        any of them and zv_php_family_marker_exec
+}
+
+rule zv_php_family_r57
+{
+    meta:
+        type = "PHPR57Shell"
+        advice = "r57系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "r57shell" nocase
+        $b = "r57 shell" nocase
+    condition:
+        any of them and zv_php_family_marker_exec
+}
+
+rule zv_php_family_wso
+{
+    meta:
+        type = "PHPWSOShell"
+        advice = "WSO系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "FilesMan"
+        $b = "wso_version" nocase
+        $c = /WSO\s+[0-9]\.[0-9]/
+        $d = "wsoEx(" nocase
+    condition:
+        any of them and zv_php_family_marker_exec
+}
+
+rule zv_php_family_b374k
+{
+    meta:
+        type = "PHPB374kShell"
+        advice = "b374k系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "b374k" nocase
+    condition:
+        $a and zv_php_family_marker_exec
+}
+
+rule zv_php_family_spy
+{
+    meta:
+        type = "PHPSpy"
+        advice = "PhpSpy系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "phpspy" nocase
+        $b = "Security Angel Team" nocase
+    condition:
+        any of them and zv_php_family_marker_exec
+}
+
+rule zv_php_file_manager
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "网页文件管理或命令执行木马，可浏览上传删除服务器文件，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $f1 = /php_uname\s*\(|uname -a/
+        $f2 = "posix_getpwuid" nocase
+        $f3 = "disk_free_space" nocase
+        $f4 = "safe_mode" nocase
+        $f5 = "disable_functions" nocase
+        $f6 = "/etc/passwd"
+        $f7 = "move_uploaded_file" nocase
+        $f8 = "fileperms" nocase
+        $f9 = /getcwd\s*\(\s*\)/
+        $f10 = /back\s*connect|bind\s*port|backdoor/ nocase
+        $f11 = "posix_getgrgid" nocase
+        $f12 = /\b(chmod|touch|unlink|rmdir|rename)\s*\(\s*\$_(GET|POST|REQUEST)/ nocase
+        $f13 = /scandir\s*\(|opendir\s*\(/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+    condition:
+        zv_php_request_input and $exec_var and 5 of ($f*) and filesize < 2MB
+}
+
+rule zv_php_upload_backdoor
+{
+    meta:
+        type = "PHPUploadBackdoor"
+        advice = "不做任何检查的文件上传后门，可上传任意木马，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $move = /(move_uploaded_file|copy)\s*\(\s*\$_FILES\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\]\s*,\s*[^;\n]{0,80}\$_(FILES|POST|GET|REQUEST)/ nocase
+        $put_both = /file_put_contents\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^;\n]{1,80}\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $fopen_req = /fopen\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*,\s*['"][wa]/ nocase
+        $write_req = /(fwrite|fputs)\s*\(\s*fopen\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req
+}
+
+rule zv_php_upload_small
+{
+    meta:
+        type = "PHPUploadBackdoor"
+        advice = "极简的文件上传脚本，常被用来上传木马，请确认是否为网站自身功能"
+        level = "suspicious"
+        score = 30
+    strings:
+        $move = /move_uploaded_file\s*\(\s*\$_FILES/ nocase
+        $check1 = "getimagesize" nocase
+        $check2 = "pathinfo" nocase
+        $check3 = "in_array" nocase
+        $check4 = "mime" nocase
+        $check5 = /extension|\bext\b/ nocase
+    condition:
+        $move and filesize < 3KB and none of ($check*)
+}
+
+rule zv_php_encrypted_loader
+{
+    meta:
+        type = "PHPEncryptedLoader"
+        advice = "接收加密载荷并在内存中执行的后门（冰蝎、哥斯拉一类），请立即删除该文件"
+        level = "confirmed"
+        score = 90
+    strings:
+        $in1 = "php://input"
+        $in2 = /\$_POST\s*\[/
+        $crypt1 = "openssl_decrypt" nocase
+        $crypt2 = /\^\s*\$key\s*\[/
+        $crypt3 = "mcrypt_decrypt" nocase
+        $run1 = /\b(eval|assert)\s*\(\s*\$\w+/ nocase
+        $run2 = /call_user_func\s*\(/
+        $run3 = /new\s+\w{1,20}\s*\(\s*\)\s*;?\s*\$\w+\s*->/
+        $sess = /\$_SESSION\s*\[\s*\$\w{1,30}\s*\]\s*=/
+        $sess2 = /\$_SESSION\s*\[\s*['"]\w{1,30}['"]\s*\]\s*=\s*[^;]{0,40}(encode|decode|gzinflate|gzdecode|gzuncompress)/
+    condition:
+        filesize < 40KB and any of ($in*) and any of ($crypt*) and (any of ($run*) or any of ($sess*))
+}
+
+rule zv_php_variable_call_request
+{
+    meta:
+        type = "PHPVariableFunction"
+        advice = "以变量作函数名并传入外部提交内容，疑为一句话后门，请人工核查"
+        level = "suspicious"
+        score = 50
+    strings:
+        $a = /\$\w{1,20}\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $b = /\$\w{1,20}\s*=\s*['"](assert|eval|system|passthru|shell_exec|base64_decode|create_function|gzinflate)['"]\s*;/ nocase
+    condition:
+        ($a and filesize < 20KB) or ($b and zv_php_request_input and filesize < 50KB)
+}
+
+rule zv_php_eval_variable
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "解码后动态执行外部提交的内容，疑为后门，请人工核查"
+        level = "suspicious"
+        score = 40
+    strings:
+        $eval = /\b(eval|assert)\s*\(\s*@?\s*\$\w+/ nocase
+        $dec = /(base64_decode|gzinflate|gzuncompress|str_rot13|strrev|hex2bin)\s*\(/ nocase
+    condition:
+        $eval and $dec and zv_php_request_input and filesize < 20KB
+}
+
+rule zv_php_include_request
+{
+    meta:
+        type = "PHPFileInclude"
+        advice = "直接包含外部提交的文件路径，可执行任意上传的代码，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $a = /\b(include|require)(_once)?\s*\(?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[/ nocase
+    condition:
+        $a
+}
+
+rule zv_php_in_image
+{
+    meta:
+        type = "PHPImageShell"
+        advice = "伪装成图片的PHP木马，请立即删除该文件"
+        level = "confirmed"
+        score = 92
+    strings:
+        $php = /<\?(php|=)/ nocase
+        $run = /\b(eval|assert|system|passthru|shell_exec|create_function)\s*\(/ nocase
+        $req = /\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        (uint32(0) == 0x38464947 or uint16(0) == 0xD8FF or uint32(0) == 0x474E5089 or uint16(0) == 0x4D42)
+        and $php and $run and $req
+}
+
+rule zv_php_handler_override
+{
+    meta:
+        type = "PHPHandlerOverride"
+        advice = "把图片等文件交给PHP执行的配置，常配合图片木马使用，请立即删除相关配置"
+        level = "confirmed"
+        score = 60
+    strings:
+        $a = /(AddType|AddHandler)\s+application\/x-httpd-php[0-9]?\s+[^\n]{0,40}\.(jpg|jpeg|png|gif|txt|ico|bmp)\b/ nocase
+        $b = /SetHandler\s+application\/x-httpd-php/ nocase
+        $c = /auto_(prepend|append)_file\s*=\s*[^\n]{0,80}\.(jpg|jpeg|png|gif|txt|ico|bmp)/ nocase
+    condition:
+        $a or $c or ($b and filesize < 512)
+}
+
+rule zv_php_named_call
+{
+    meta:
+        type = "PHPVariableFunction"
+        advice = "把危险函数名存入变量再传入外部提交内容调用的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 82
+    strings:
+        $name = /\$\w{1,20}\s*=\s*['"](assert|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]\s*;/ nocase
+        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+    condition:
+        $name and $call and filesize < 20KB
+}
