@@ -182,7 +182,6 @@ void SExportWidget::onReportDone(bool success)
     setCursor(Qt::ArrowCursor);
     if (!success) {
         // Keep the choices so the user can correct the name and try again.
-        qDebug() << "report failed:" << m_job->failureReason();
         SMessageBox box(this);
         box.setMessage(tr("the report could not be written"), true);
         box.move(geometry().center() - box.rect().center());
