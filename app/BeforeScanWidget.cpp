@@ -1,14 +1,17 @@
 #include "BeforeScanWidget.h"
 
+#include "PathDialog.h"
+
 #include <QDebug>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 BeforeScanWidget::BeforeScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
 {
-    // The scan target dialog, a top-level window of its own owned by this page,
-    // is created here; it hands over its folders through onStartScan and its
-    // deep-mode box through onSetDeepMode.
+    // The scan target dialog, a top-level window of its own owned by this page;
+    // it hands over its folders through onStartScan and its deep-mode box
+    // through onSetDeepMode.
+    m_pathDialog = std::make_unique<PathDialog>();
 
     m_scanNow = new QPushButton(this);
     m_scanNow->setObjectName("scanNowButton");
@@ -19,15 +22,25 @@ BeforeScanWidget::BeforeScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     layout->addWidget(m_scanNow, 0, Qt::AlignHCenter);
 
     connect(m_scanNow, &QPushButton::clicked, this, &BeforeScanWidget::showPathDialog);
+    connect(m_pathDialog.get(), &PathDialog::startScan, this, &BeforeScanWidget::onStartScan);
+    connect(m_pathDialog.get(), &PathDialog::setDeepMode, this, &BeforeScanWidget::onSetDeepMode);
+}
+
+BeforeScanWidget::~BeforeScanWidget()
+{
+    m_pathDialog.reset();
 }
 
 void BeforeScanWidget::showPathDialog()
 {
     qDebug() << "show path dialog";
+    m_pathDialog->show();
 }
 
 void BeforeScanWidget::onStartScan(const QStringList& sPathList)
 {
+    m_pathDialog->close();
+    m_pathDialog->savePathList();
     emit startScan(sPathList, m_deep);
 }
 

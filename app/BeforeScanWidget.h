@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class PathDialog;
 class QPushButton;
 
 // The start page: the scan-now button, which shows the scan target dialog.
@@ -12,9 +15,11 @@ class BeforeScanWidget : public SBaseStyleWidget
     Q_OBJECT
 public:
     explicit BeforeScanWidget(QWidget* parent = nullptr);
+    ~BeforeScanWidget() override;
 
     QPushButton* scanNowButton() const { return m_scanNow; }
     bool deepMode() const { return m_deep; }
+    PathDialog* pathDialog() const { return m_pathDialog.get(); }
 
 signals:
     void startScan(const QStringList& sPathList, bool deep);
@@ -29,4 +34,6 @@ public slots:
 private:
     QPushButton* m_scanNow = nullptr;
     bool m_deep = false;
+    // A top-level window of its own (no parent), owned by this page.
+    std::unique_ptr<PathDialog> m_pathDialog;
 };

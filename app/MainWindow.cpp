@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include "AsyncLoadVersion.h"
+#include "InScanWidget.h"
 #include "SLabel.h"
+#include "SMessageBox.h"
 #include "SPushButton.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
@@ -119,8 +121,14 @@ QWidget* MainWindow::createFooter()
 
 void MainWindow::onCloseButtonClicked()
 {
-    // While a scan runs the in-scan page refuses this with a notice box.
-    QApplication::quit();
+    if (m_scanWidget->inScanPage()->pageState() != InScanWidget::Scanning) {
+        QApplication::quit();
+        return;
+    }
+    SMessageBox box(this);
+    box.setMessage(tr("scan is in progress, please retry later"), true);
+    box.move(205, 90);
+    box.exec();
 }
 
 void MainWindow::onHasNewVersion(const QString& link)

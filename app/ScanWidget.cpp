@@ -1,6 +1,7 @@
 #include "ScanWidget.h"
 
 #include "BeforeScanWidget.h"
+#include "InScanWidget.h"
 #include "SLabel.h"
 #include "SPlot.h"
 #include "WebShellDatabase.h"
@@ -19,7 +20,7 @@ ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
 
     m_beforeScan = new BeforeScanWidget;
     // The in-scan page: progress, live results and the scan summary.
-    m_inScan = new QWidget;
+    m_inScan = new InScanWidget;
 
     // The statistics page: a "return" link above the chart of detections per type.
     m_plotPage = new QWidget;
@@ -43,13 +44,15 @@ ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_stack->setCurrentIndex(StartPage);
 
     connect(m_beforeScan, &BeforeScanWidget::startScan, this, &ScanWidget::onStartScan);
+    connect(m_inScan, &InScanWidget::returnToMainPage, this, &ScanWidget::onReturnToMainPage);
+    connect(m_inScan, &InScanWidget::viewPlotPage, this, &ScanWidget::onViewPlotPage);
     connect(m_returnLabel, &SLabel::clicked, this, &ScanWidget::onReturnToScanPage);
 }
 
 void ScanWidget::onStartScan(const QStringList& sPathList, bool deep)
 {
     qDebug() << "onStartScan: " << sPathList;
-    Q_UNUSED(deep) // handed to the in-scan page with the list
+    m_inScan->startScan(sPathList, deep);
     m_stack->setCurrentIndex(InScanPage);
     repaint();
     update();

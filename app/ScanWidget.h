@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class BeforeScanWidget;
+class InScanWidget;
 class QStackedWidget;
 class SLabel;
 class SPlot;
@@ -27,7 +28,7 @@ public:
 
     QStackedWidget* pageStack() const { return m_stack; }
     BeforeScanWidget* startPage() const { return m_beforeScan; }
-    QWidget* inScanPage() const { return m_inScan; }
+    InScanWidget* inScanPage() const { return m_inScan; }
     QWidget* statisticsPage() const { return m_plotPage; }
     SLabel* returnLabel() const { return m_returnLabel; }
     SPlot* chart() const { return m_chart; }
@@ -41,7 +42,7 @@ public slots:
 private:
     QStackedWidget* m_stack = nullptr;
     BeforeScanWidget* m_beforeScan = nullptr;
-    QWidget* m_inScan = nullptr;
+    InScanWidget* m_inScan = nullptr;
     QWidget* m_plotPage = nullptr;
     SPlot* m_chart = nullptr;
     SLabel* m_returnLabel = nullptr;

@@ -46,6 +46,10 @@
         删除的文件不可恢复</translation>
     </message>
     <message>
+        <source>the scan engine could not be started</source>
+        <translation>无法启动扫描引擎</translation>
+    </message>
+    <message>
         <source>view</source>
         <translation>统计</translation>
     </message>

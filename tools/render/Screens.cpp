@@ -1,6 +1,12 @@
 #include "Screens.h"
 
+#include "AppDir.h"
+#include "AsyncScanThread.h"
+#include "EngineContract.h"
+#include "InScanWidget.h"
 #include "MainWindow.h"
+#include "PathDialog.h"
+#include "PathList.h"
 #include "SExportWidget.h"
 #include "SMessageBox.h"
 #include "SPlot.h"
@@ -13,10 +19,12 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 
 QImage renderOnDesktop(QWidget* window)
@@ -100,6 +108,70 @@ QImage statisticsPage()
     return renderOnDesktop(&window);
 }
 
+// The scan screens run against an application directory of their own, whose engine only waits,
+// so that nothing is written beside the tool and no real scan runs.
+class ScanStage
+{
+public:
+    ScanStage()
+    {
+        AppDir::setPathForTesting(m_dir.path());
+        QFile engine(m_dir.filePath(EngineContract::kProgram));
+        if (engine.open(QIODevice::WriteOnly))
+            engine.write("#!/bin/sh\nexec sleep 60\n");
+        engine.close();
+        engine.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~ScanStage() { AppDir::setPathForTesting(QString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QImage scanTargets()
+{
+    ScanStage stage;
+    PathList::save({{"/var/www/html", true},
+                    {"/srv/shop/public_html", true},
+                    {"/home/blog/wordpress", false},
+                    {QString::fromUtf8("/srv/网站/门户"), true}});
+    PathDialog dialog;
+    return renderOnDesktop(&dialog);
+}
+
+TWebShellList sampleDetections()
+{
+    const std::string link = EngineContract::kAdviceLink;
+    return {
+        {1, "/var/www/html/wp-content/uploads/2024/05/cache.php",
+         "PHPCreateFunction-用create_function执行外部提交代码的后门，请立即删除该文件，详见 " + link, true},
+        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link, true},
+        {3, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
+         "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, true},
+        {4, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
+        {5, "/var/www/html/wp-includes/class-wp-locale.php", "PHPEval-系统文件中的可疑代码，请检查", false},
+    };
+}
+
+// The main window on the in-scan page: a scan under way with rows, or its summary.
+QImage inScanPage(bool finished)
+{
+    ScanStage stage;
+    MainWindow window;
+    window.scanWidget()->onStartScan({"/var/www/html", "/srv/shop/public_html"}, false);
+    InScanWidget* page = window.scanWidget()->inScanPage();
+    // The waiting engine's empty lists must not replace the picture's rows: its thread is ended
+    // quietly and what it had sent is delivered first.
+    page->scanThread()->stop();
+    QCoreApplication::processEvents();
+    page->onScanInfo(sampleDetections(), 46);
+    for (int tick = 0; tick < 83; ++tick)
+        page->onTimerUpdate();
+    if (finished)
+        page->onScanFinished(0, QString());
+    return renderOnDesktop(&window);
+}
+
 // Every picture of the bundle at twice its size, the title-bar family on the
 // title bar's gold, the rest on a pale gold, each with its resource path.
 QImage pictureSheet()
@@ -151,6 +223,11 @@ const QList<Screen>& screens()
         {"version", "the new-version box with its download link", versionBox},
         {"export", "the report export dialog with Word chosen", exportDialog},
         {"statistics", "the statistics page: detections per type", statisticsPage},
+        {"scan-targets", "the scan target dialog with remembered folders, some ticked", scanTargets},
+        {"in-scan", "the in-scan page during a scan: progress, elapsed time, live rows",
+         [] { return inScanPage(false); }},
+        {"scan-done", "the in-scan page after a scan: the summary with its links",
+         [] { return inScanPage(true); }},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;

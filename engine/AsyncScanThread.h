@@ -1,0 +1,81 @@
+#pragma once
+
+#include "TWebShellItem.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+// Runs one scan at a time for the in-scan page: the engine is started and polled on this worker
+// thread every 300 ms. Each cycle takes the progress percentage from the engine's new console
+// output, re-reads the whole data.db and emits the complete list with scanInfo. When the engine
+// has ended, scanFinished carries its exit code and the output not read yet; after stop() no
+// scanFinished follows.
+//
+// The process object lives entirely on the worker thread (it is created, polled and killed there);
+// stop() only raises a flag and waits for the worker to kill the engine, so no QProcess is ever
+// touched from two threads.
+class AsyncScanThread : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int kPollInterval = 300; // ms between poll cycles
+    static constexpr int kWaitLimit = 30000;  // ms allowed for starting and for killing the engine
+    // scanFinished's exit code when the engine could not be started at all (missing program, not
+    // executable); its message is the system's reason.
+    static constexpr int kEngineNotStarted = -1;
+
+    explicit AsyncScanThread(QObject* parent = nullptr);
+    // Stops a scan still under way (the engine is killed) and waits for the worker to return.
+    ~AsyncScanThread() override;
+
+    // Must be called before startEngine, which reads it.
+    void setDeepScan(bool deep);
+    bool deepScan() const { return m_deepScan; }
+    // Stores the scan targets and prepares the engine's command; start() then runs it.
+    void startEngine(const QStringList& paths);
+    // Ends the scan under way: the engine is killed; the caller waits at most 30 s. No scanFinished
+    // is emitted for this scan.
+    void stop();
+
+    QStringList paths() const;
+    // The command text of the last startEngine, as written to the debug log.
+    QString commandText() const;
+
+    // "zv scan "/a" "/b" ": every path quoted and followed by a blank, backslashes turned to
+    // slashes; " deepscan " in deep mode. For the log only; the engine gets engineArguments.
+    static QString buildCommandText(const QStringList& paths, bool deep);
+    // "scan" or "deepscan" followed by one argument per path, backslashes turned to slashes.
+    static QStringList engineArguments(const QStringList& paths, bool deep);
+    // The percentage of one chunk of output: the last blank-separated word before the chunk's
+    // first "%" (the whole chunk when it has none). An empty word keeps the previous value; a word
+    // that is not a number gives 0.
+    static int parseProgress(const QString& chunk, int previous);
+
+signals:
+    void scanInfo(const TWebShellList& list, int progress);
+    void scanFinished(int exitCode, const QString& msg);
+
+protected:
+    void run() override;
+
+private:
+    // Sleeps one poll interval while letting the process collect output and notice the engine's
+    // end; returns early when a stop was requested or the engine ended.
+    void idle(class QProcess& process);
+
+    std::atomic_bool m_running{true};
+    std::atomic_bool m_stopRequested{false};
+    int m_progress = 0;
+    bool m_deepScan = false;
+
+    mutable QMutex m_mutex; // guards the fields below, set on the UI thread and read by the worker
+    QStringList m_paths;
+    QString m_program;
+    QStringList m_arguments;
+    QString m_workingDirectory;
+    QString m_commandText;
+};

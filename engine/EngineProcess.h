@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the engine program lies: in the application directory, beside qzv. Qt on Linux does not
+// search the working directory for a relative program name, so callers start the full path.
+namespace EngineProcess {
+
+// AppDir::path() + "/" + EngineContract::kProgram.
+QString programPath();
+
+// The engine's working directory: the application directory, where it writes data.db.
+QString workingDirectory();
+
+} // namespace EngineProcess

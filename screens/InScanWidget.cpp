@@ -1,0 +1,267 @@
+#include "InScanWidget.h"
+
+#include "AppDir.h"
+#include "AsyncScanThread.h"
+#include "EngineContract.h"
+#include "SLabel.h"
+#include "SMessageBox.h"
+#include "SProgressBar.h"
+#include "SPushButton.h"
+#include "WebShellTableView.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+SLabel* createLink(const QString& text, QWidget* parent)
+{
+    auto* link = new SLabel(text, parent);
+    link->setLabelStyle("#156BBD", 12, text, false);
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
+}
+
+} // namespace
+
+InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
+{
+    m_thread = std::make_unique<AsyncScanThread>();
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(1000);
+
+    m_topStack = new QStackedWidget(this);
+    m_topStack->setFixedHeight(100);
+    m_topStack->addWidget(createStatusPanel());
+    m_topStack->addWidget(createSummaryPanel());
+    m_topStack->setCurrentIndex(SummaryPanel);
+
+    auto* tableArea = new QWidget(this);
+    auto* tableLayout = new QVBoxLayout(tableArea);
+    tableLayout->setContentsMargins(10, 10, 10, 10);
+    m_table = new WebShellTableView(this);
+    m_table->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(m_table);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_topStack);
+    layout->addWidget(tableArea);
+
+    connect(m_stopButton, &SPushButton::clicked, this, &InScanWidget::onStopScan);
+    connect(m_timer.get(), &QTimer::timeout, this, &InScanWidget::onTimerUpdate);
+    connect(m_returnLink, &SLabel::clicked, this, &InScanWidget::onReturnClicked);
+    connect(m_reportLink, &SLabel::clicked, this, &InScanWidget::onExportReport);
+    connect(m_viewLink, &SLabel::clicked, this, &InScanWidget::onViewResult);
+    connect(m_thread.get(), &AsyncScanThread::scanFinished, this, &InScanWidget::onScanFinished);
+    qRegisterMetaType<TWebShellList>("TWebShellList");
+    connect(m_thread.get(), &AsyncScanThread::scanInfo, this, &InScanWidget::onScanInfo, Qt::QueuedConnection);
+    connect(m_table, &WebShellTableView::viewFile, this, &InScanWidget::onViewFile);
+    connect(m_table, &WebShellTableView::deleteFile, this, &InScanWidget::onDeleteFile);
+    connect(m_table, &WebShellTableView::cellDoubleClicked, this, &InScanWidget::onViewFile);
+}
+
+InScanWidget::~InScanWidget() = default;
+
+QWidget* InScanWidget::createStatusPanel()
+{
+    auto* panel = new QWidget(this);
+    m_statusLabel = new SLabel(tr("scanning, please wait..."), panel);
+    m_statusLabel->setLabelStyle("black", 13, QString(), false);
+    m_stopButton = new SPushButton(":/images/btn", 2, panel);
+    m_stopButton->setText(tr("stop"));
+    m_stopButton->setCursor(Qt::PointingHandCursor);
+    m_progressBar = new SProgressBar(panel);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setFixedSize(735, 5);
+    m_timeCaption = new SLabel(tr("Time spent: "), panel);
+    m_timeCaption->setLabelStyle("black", 13, QString(), false);
+    m_timeLabel = new SLabel(QString(), panel);
+    m_timeLabel->setLabelStyle("black", 13, QString(), false);
+    showElapsed();
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_statusLabel);
+    statusRow->addStretch();
+    statusRow->addWidget(m_stopButton);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addStretch();
+    timeRow->addWidget(m_timeCaption);
+    timeRow->addWidget(m_timeLabel);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(statusRow);
+    layout->addSpacing(5);
+    layout->addWidget(m_progressBar);
+    layout->addLayout(timeRow);
+    return panel;
+}
+
+QWidget* InScanWidget::createSummaryPanel()
+{
+    auto* panel = new QWidget(this);
+    m_summaryLabel = new SLabel(QString(), panel);
+    m_summaryLabel->setLabelStyle("black", 25, QString(), true);
+    m_returnLink = createLink(tr("return"), panel);
+    m_reportLink = createLink(tr("report"), panel);
+    m_viewLink = createLink(tr("view"), panel);
+
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(40, 0, 40, 0);
+    layout->addWidget(m_summaryLabel);
+    layout->addStretch();
+    layout->addWidget(m_returnLink);
+    layout->addSpacing(10);
+    layout->addWidget(m_reportLink);
+    layout->addSpacing(10);
+    layout->addWidget(m_viewLink);
+    return panel;
+}
+
+void InScanWidget::showElapsed()
+{
+    m_timeLabel->setText(m_elapsed.toString("hh:mm:ss"));
+}
+
+void InScanWidget::startScan(const QStringList& paths, bool deep)
+{
+    qDebug() << "start scan";
+    if (m_pageState == Scanning) {
+        qDebug() << "start scan: a scan is already running";
+        return;
+    }
+
+    // The previous results go, with the WAL files that SQLite could otherwise replay into the new
+    // database. A missing file is no error.
+    const QString database = AppDir::path() + "/" + EngineContract::kDatabaseFile;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+
+    m_topStack->setCurrentIndex(StatusPanel);
+    m_stopButton->show();
+    m_stopButton->setEnabled(true);
+    m_reportLink->hide();
+    m_viewLink->hide();
+    m_progressBar->setValue(0);
+
+    m_thread->setDeepScan(deep);
+    m_thread->startEngine(paths);
+    m_thread->start();
+
+    m_elapsed = QTime(0, 0, 0);
+    showElapsed();
+    m_timer->start(1000);
+
+    m_foundCount = 0;
+    m_table->setList(TWebShellList());
+    m_pageState = Scanning;
+}
+
+void InScanWidget::onTimerUpdate()
+{
+    m_elapsed = m_elapsed.addSecs(1);
+    showElapsed();
+}
+
+void InScanWidget::onScanInfo(const TWebShellList& list, int progress)
+{
+    // A list still queued when a stop was confirmed belongs to a scan that is over.
+    if (m_pageState != Scanning)
+        return;
+    m_foundCount = int(list.size());
+    m_table->setList(list);
+    m_progressBar->setValue(progress);
+}
+
+QString InScanWidget::failureReason(const QString& msg)
+{
+    static const QRegularExpression progressLine(QStringLiteral("^\\s*(\\d+\\s*%)?\\s*$"));
+    const QStringList lines = msg.split('\n');
+    int first = 0;
+    while (first < lines.size() && progressLine.match(lines.at(first)).hasMatch())
+        ++first;
+    const QString closing = lines.mid(first).join('\n');
+    return closing.section(':', 0, 0).trimmed();
+}
+
+void InScanWidget::onScanFinished(int exitCode, const QString& msg)
+{
+    qDebug() << "onScanFinished: " << m_foundCount << exitCode;
+    if (m_pageState != Scanning)
+        return;
+
+    m_returnLink->show();
+    if (exitCode == AsyncScanThread::kEngineNotStarted) {
+        qDebug() << "engine not started:" << msg;
+        m_reportLink->hide();
+        m_viewLink->hide();
+        m_summaryLabel->setText(tr("scan failed %1").arg(tr("the scan engine could not be started")));
+    } else if (exitCode != 0) {
+        m_reportLink->hide();
+        m_viewLink->hide();
+        m_summaryLabel->setText(tr("scan failed %1").arg(failureReason(msg)));
+    } else {
+        // After a clean scan the report and the chart are what the user wants next.
+        m_reportLink->show();
+        m_viewLink->show();
+        m_summaryLabel->setText(tr("scan done, found %1 webshells").arg(m_foundCount));
+    }
+    m_timer->stop();
+    m_topStack->setCurrentIndex(SummaryPanel);
+    m_pageState = Finished;
+}
+
+void InScanWidget::onStopScan()
+{
+    SMessageBox box(this);
+    box.setMessage(tr("scan is in progress, sure to stop scan?"), false);
+    box.move(205, 90);
+    const int answer = box.exec();
+    // The box runs its own event loop: the scan may have ended meanwhile, and its summary stands.
+    if (answer != 1 || m_pageState != Scanning)
+        return;
+
+    m_thread->stop();
+    m_summaryLabel->setText(tr("scan canceled, found %1 webshells").arg(m_foundCount));
+    m_timer->stop();
+    m_viewLink->hide();
+    m_reportLink->hide();
+    m_returnLink->show();
+    m_topStack->setCurrentIndex(SummaryPanel);
+    m_pageState = Finished;
+}
+
+void InScanWidget::onReturnClicked()
+{
+    emit returnToMainPage();
+}
+
+void InScanWidget::onExportReport()
+{
+    // The export dialog of the report job opens here.
+    qDebug() << "export report";
+}
+
+void InScanWidget::onViewResult()
+{
+    qDebug() << "view result";
+    emit viewPlotPage();
+}
+
+void InScanWidget::onViewFile(const QModelIndex& index)
+{
+    // Shows the detected file selected in its folder window (file actions).
+    qDebug() << "view file" << index.data(Qt::DisplayRole).toString();
+}
+
+void InScanWidget::onDeleteFile(const QModelIndex& index)
+{
+    // Deletes the detected file after a confirmation, then its rows in data.db (file actions).
+    qDebug() << "delete file" << index.data(Qt::DisplayRole).toString();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "SBaseStyleWidget.h"
+#include "TWebShellItem.h"
+
+#include <QModelIndex>
+#include <QStringList>
+#include <QTime>
+#include <QTimer>
+
+#include <memory>
+
+class AsyncScanThread;
+class QStackedWidget;
+class SLabel;
+class SProgressBar;
+class SPushButton;
+class WebShellTableView;
+
+// The page a scan runs on: the status line, the stop button, the progress bar and the elapsed
+// time while the engine works, the live results table, and afterwards the summary with the links
+// "return", "report" and "view".
+class InScanWidget : public SBaseStyleWidget
+{
+    Q_OBJECT
+public:
+    enum PageState
+    {
+        Idle = 0, // before the first scan
+        Scanning = 1,
+        Finished = 2 // ended, failed or stopped
+    };
+
+    explicit InScanWidget(QWidget* parent = nullptr);
+    ~InScanWidget() override;
+
+    // Begins a scan of the folders: data.db (with its WAL files) is removed, the table emptied and
+    // the engine started.
+    void startScan(const QStringList& paths, bool deep);
+
+    int pageState() const { return m_pageState; }
+    int foundCount() const { return m_foundCount; }
+    QTime elapsed() const { return m_elapsed; }
+
+    AsyncScanThread* scanThread() const { return m_thread.get(); }
+    QTimer* timer() const { return m_timer.get(); }
+    QStackedWidget* topStack() const { return m_topStack; }
+    SLabel* statusLabel() const { return m_statusLabel; }
+    SPushButton* stopButton() const { return m_stopButton; }
+    SProgressBar* progressBar() const { return m_progressBar; }
+    SLabel* timeLabel() const { return m_timeLabel; }
+    SLabel* summaryLabel() const { return m_summaryLabel; }
+    SLabel* returnLink() const { return m_returnLink; }
+    SLabel* reportLink() const { return m_reportLink; }
+    SLabel* viewLink() const { return m_viewLink; }
+    WebShellTableView* tableView() const { return m_table; }
+
+    // The reason shown for a failed scan: the engine's closing output up to its first ":", with
+    // leading progress lines ("45%") and blank lines passed over.
+    static QString failureReason(const QString& msg);
+
+    enum TopPanel
+    {
+        StatusPanel = 0,
+        SummaryPanel = 1
+    };
+
+signals:
+    void returnToMainPage();
+    void viewPlotPage();
+
+public slots:
+    void onStopScan();
+    void onReturnClicked();
+    void onTimerUpdate();
+    void onExportReport();
+    void onViewResult();
+    void onScanInfo(const TWebShellList& list, int progress);
+    void onScanFinished(int exitCode, const QString& msg);
+    void onViewFile(const QModelIndex& index);
+    void onDeleteFile(const QModelIndex& index);
+
+private:
+    QWidget* createStatusPanel();
+    QWidget* createSummaryPanel();
+    void showElapsed();
+
+    std::unique_ptr<AsyncScanThread> m_thread;
+    std::unique_ptr<QTimer> m_timer;
+    int m_pageState = Idle;
+    QTime m_elapsed{0, 0, 0};
+    int m_foundCount = 0;
+
+    QStackedWidget* m_topStack = nullptr;
+    SLabel* m_statusLabel = nullptr;
+    SPushButton* m_stopButton = nullptr;
+    SProgressBar* m_progressBar = nullptr;
+    SLabel* m_timeCaption = nullptr;
+    SLabel* m_timeLabel = nullptr;
+    SLabel* m_summaryLabel = nullptr;
+    SLabel* m_returnLink = nullptr;
+    SLabel* m_reportLink = nullptr;
+    SLabel* m_viewLink = nullptr;
+    WebShellTableView* m_table = nullptr;
+};

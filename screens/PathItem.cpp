@@ -1,0 +1,130 @@
+#include "PathItem.h"
+
+#include "SLabel.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+PathItem::FolderChooser& folderChooser()
+{
+    static PathItem::FolderChooser chooser;
+    return chooser;
+}
+} // namespace
+
+PathItem::PathItem(int kind, QWidget* parent) : SBaseStyleWidget(parent), m_kind(kind)
+{
+    if (m_kind == AddRow)
+        buildAddRow();
+    else
+        buildPathRow();
+}
+
+PathItem::PathItem(const QString& path, QWidget* parent) : SBaseStyleWidget(parent), m_kind(PathRow), m_path(path)
+{
+    buildPathRow();
+}
+
+void PathItem::buildPathRow()
+{
+    m_checkBox = new QCheckBox(this);
+    m_pathLabel = new QLabel(this);
+    m_pathLabel->setToolTip(m_path);
+    // A long folder name is shown cut with "..." (full name in the tool tip) instead of widening
+    // the row past the dialog.
+    m_pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pathLabel->setMinimumWidth(20);
+    m_removeButton = new QPushButton(this);
+    m_removeButton->setObjectName("removeItemButton");
+    m_removeButton->setCursor(Qt::PointingHandCursor);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_checkBox);
+    layout->addSpacing(20);
+    layout->addWidget(m_pathLabel, 1);
+    layout->addWidget(m_removeButton);
+    layout->setContentsMargins(20, 0, 30, 0);
+    updatePathLabel();
+
+    connect(m_removeButton, &QPushButton::clicked, this, &PathItem::onRemoveButtonClicked);
+    connect(m_checkBox, &QCheckBox::stateChanged, this, &PathItem::stateChanged);
+}
+
+void PathItem::buildAddRow()
+{
+    m_addButton = new QPushButton(this);
+    m_addButton->setObjectName("addItemButton");
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addLabel = new SLabel(QString(), this);
+    m_addLabel->setLabelStyle("black", 12, tr("add"), false);
+    m_addLabel->setCursor(Qt::PointingHandCursor);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(m_addButton);
+    layout->addSpacing(10);
+    layout->addWidget(m_addLabel);
+    layout->addStretch();
+
+    connect(m_addButton, &QPushButton::clicked, this, &PathItem::onAddButtonClicked);
+    connect(m_addLabel, &SLabel::clicked, this, &PathItem::onAddButtonClicked);
+}
+
+int PathItem::checkState() const
+{
+    return m_checkBox ? int(m_checkBox->checkState()) : int(Qt::Unchecked);
+}
+
+void PathItem::setCheckState(int state)
+{
+    if (m_checkBox)
+        m_checkBox->setCheckState(state == Qt::Checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void PathItem::setFolderChooserForTesting(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+void PathItem::onAddButtonClicked()
+{
+    qDebug() << "onadd button clicked";
+    const QString folder = folderChooser()
+                               ? folderChooser()()
+                               : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
+                                                                   QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        emit addPathItem(folder);
+}
+
+void PathItem::onRemoveButtonClicked()
+{
+    emit removePathItem(m_item);
+}
+
+void PathItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(QColor(0xB6, 0xC9, 0xDA));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+void PathItem::resizeEvent(QResizeEvent* event)
+{
+    SBaseStyleWidget::resizeEvent(event);
+    updatePathLabel();
+}
+
+void PathItem::updatePathLabel()
+{
+    if (!m_pathLabel)
+        return;
+    const int width = qMax(m_pathLabel->width(), 20);
+    m_pathLabel->setText(m_pathLabel->fontMetrics().elidedText(m_path, Qt::ElideMiddle, width));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "SBaseStyleWidget.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QListWidgetItem;
+class QPushButton;
+class SLabel;
+
+// One row of the scan target dialog's list: a folder with its check box and remove button, or the
+// add row (button and "add" label) that opens the folder chooser. Each row paints only a thin line
+// along its bottom edge.
+class PathItem : public SBaseStyleWidget
+{
+    Q_OBJECT
+public:
+    enum Kind
+    {
+        PathRow = 0,
+        AddRow = 1
+    };
+
+    // A row of the given kind with no path (the add row is kind AddRow).
+    explicit PathItem(int kind, QWidget* parent = nullptr);
+    // A path row for the folder.
+    explicit PathItem(const QString& path, QWidget* parent = nullptr);
+
+    int kind() const { return m_kind; }
+    QString path() const { return m_path; }
+    void setItem(QListWidgetItem* item) { m_item = item; }
+    QListWidgetItem* item() const { return m_item; }
+    // The check box's state; unchecked for the add row, which has none.
+    int checkState() const;
+    // Path rows only.
+    void setCheckState(int state);
+
+    QCheckBox* checkBox() const { return m_checkBox; }
+    QLabel* pathLabel() const { return m_pathLabel; }
+    QPushButton* removeButton() const { return m_removeButton; }
+    QPushButton* addButton() const { return m_addButton; }
+    SLabel* addLabel() const { return m_addLabel; }
+
+    // Tests stand in for the system's folder chooser; an empty function restores it. The chooser
+    // returns the folder picked, or an empty text when cancelled.
+    using FolderChooser = std::function<QString()>;
+    static void setFolderChooserForTesting(FolderChooser chooser);
+
+    static constexpr int kRowHeight = 42;
+
+signals:
+    void addPathItem(const QString& path);
+    void removePathItem(QListWidgetItem* item);
+    void stateChanged(int state);
+
+public slots:
+    void onAddButtonClicked();
+    void onRemoveButtonClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildPathRow();
+    void buildAddRow();
+    void updatePathLabel();
+
+    int m_kind = PathRow;
+    QString m_path;
+    QListWidgetItem* m_item = nullptr;
+    QCheckBox* m_checkBox = nullptr;
+    QLabel* m_pathLabel = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    SLabel* m_addLabel = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "WebShellTableDelegate.h"
+
+#include "EngineContract.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+
+const QString& adviceLink()
+{
+    static const QString link = QString::fromLatin1(EngineContract::kAdviceLink);
+    return link;
+}
+
+constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter;   // 129
+constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;     // 132
+const QColor kActionColour(0x15, 0x6B, 0xBD);                   // #156BBD
+const QColor kSelectedBackground(0xDC, 0xE8, 0xF5);
+
+// Base of the operation column's areas: the 90-pixel pair of links sits as if centring a
+// 100-pixel box (integer division truncating toward zero, as C++ does).
+int actionBase(const QRect& cell)
+{
+    return cell.left() + (cell.right() - cell.left() - 99) / 2;
+}
+
+} // namespace
+
+WebShellTableDelegate::WebShellTableDelegate(QObject* parent) : QItemDelegate(parent)
+{
+}
+
+QString WebShellTableDelegate::elidedPath(const QString& path)
+{
+    if (path.size() > kElideAfter)
+        return path.left(kElideKeep) + "...";
+    return path;
+}
+
+QRect WebShellTableDelegate::viewArea(const QRect& cell)
+{
+    const int b = actionBase(cell);
+    return QRect(QPoint(b, cell.top()), QPoint(b + kActionWidth - 1, cell.bottom()));
+}
+
+QRect WebShellTableDelegate::deleteArea(const QRect& cell)
+{
+    const int b = actionBase(cell) + kActionWidth;
+    return QRect(QPoint(b, cell.top()), QPoint(b + kActionWidth - 1, cell.bottom()));
+}
+
+QRect WebShellTableDelegate::whiteArea(const QRect& cell)
+{
+    const int b = actionBase(cell) + 2 * kActionWidth;
+    return QRect(QPoint(b, cell.top()), QPoint(b + kActionWidth - 1, cell.bottom()));
+}
+
+QString WebShellTableDelegate::adviceText(const QString& description)
+{
+    QString text = description;
+    text.remove(adviceLink(), Qt::CaseSensitive);
+    return text;
+}
+
+QRect WebShellTableDelegate::adviceTextArea(const QRect& cell, const QString& description)
+{
+    const int n = int(adviceText(description).size());
+    return QRect(QPoint(cell.left(), cell.top()),
+                 QPoint(cell.left() + kAdviceCharWidth * n - 1, cell.bottom()));
+}
+
+QRect WebShellTableDelegate::adviceLinkArea(const QRect& cell, const QString& description)
+{
+    const int n = int(adviceText(description).size());
+    return QRect(QPoint(cell.left() + kAdviceCharWidth * n, cell.top()), cell.bottomRight());
+}
+
+void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const
+{
+    const int column = index.column();
+    if (column < 0 || column > 2) {
+        QItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QRect& cell = option.rect;
+    painter->save();
+    // Long paths and advice texts stop at their cell instead of running over the next column.
+    painter->setClipRect(cell, Qt::IntersectClip);
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(cell, kSelectedBackground);
+
+    if (column == 0) {
+        painter->setPen(Qt::black);
+        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine,
+                          elidedPath(index.data(Qt::DisplayRole).toString()));
+    } else if (column == 1) {
+        const QString description = index.data(Qt::DisplayRole).toString();
+        if (description.contains(adviceLink(), Qt::CaseSensitive)) {
+            painter->setPen(Qt::black);
+            painter->drawText(adviceTextArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
+                              adviceText(description));
+            QFont underlined = option.font;
+            underlined.setUnderline(true);
+            painter->setFont(underlined);
+            painter->setPen(option.palette.color(QPalette::Link));
+            painter->drawText(adviceLinkArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
+                              adviceLink());
+            painter->setFont(option.font);
+        } else {
+            painter->setPen(Qt::black);
+            painter->drawText(cell, kLeftVCenter, description);
+        }
+    } else {
+        const bool deletable = index.data(Qt::UserRole).toBool();
+        painter->setPen(kActionColour);
+        painter->drawText(viewArea(cell), kCenter, tr("view"));
+        painter->setPen(deletable ? kActionColour : QColor(Qt::darkGray));
+        painter->drawText(deleteArea(cell), kCenter, tr("delete"));
+    }
+    painter->restore();
+}
+
+bool WebShellTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                        const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const int column = index.column();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        if (column == 2) {
+            if (viewArea(option.rect).contains(pos)) {
+                qDebug() << "view clicked";
+                emit viewFile(index);
+            } else if (deleteArea(option.rect).contains(pos)) {
+                const bool deletable = index.data(Qt::UserRole).toBool();
+                qDebug() << "delete clicked" << deletable;
+                if (deletable)
+                    emit deleteFile(index);
+            } else if (whiteArea(option.rect).contains(pos)) {
+                qDebug() << "white clicked";
+                emit whiteFile(index);
+            }
+        } else if (column == 1 && mouse->button() == Qt::LeftButton) {
+            const QString description = index.data(Qt::DisplayRole).toString();
+            if (description.contains(adviceLink(), Qt::CaseSensitive) &&
+                adviceLinkArea(option.rect, description).contains(pos))
+                QDesktopServices::openUrl(QUrl(adviceLink()));
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && column == 0) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            qDebug() << "mouse double clicked: ";
+            emit cellDoubleClicked(index);
+        }
+    }
+    return QItemDelegate::editorEvent(event, model, option, index);
+}

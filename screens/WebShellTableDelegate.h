@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QItemDelegate>
+#include <QRect>
+
+// Paints the three columns of the results table and turns clicks on the painted actions into
+// signals: "view" and "delete" in the operation column (a third, unpainted whitelist area beside
+// them), the advice link in the advice column, and a double click on the path.
+class WebShellTableDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit WebShellTableDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // Paths longer than this many characters are shown cut.
+    static constexpr int kElideAfter = 50;
+    // A cut path keeps this many characters, followed by "...".
+    static constexpr int kElideKeep = 55;
+    // Width given to each character of the advice text when placing its link.
+    static constexpr int kAdviceCharWidth = 11;
+    // Width of each action area of the operation column.
+    static constexpr int kActionWidth = 45;
+
+    // The path as shown in column 0.
+    static QString elidedPath(const QString& path);
+    // The areas of the operation column for a cell rectangle (inclusive pixel ranges).
+    static QRect viewArea(const QRect& cell);
+    static QRect deleteArea(const QRect& cell);
+    static QRect whiteArea(const QRect& cell);
+    // The advice text without the link address, and the areas of text and link in column 1.
+    static QString adviceText(const QString& description);
+    static QRect adviceTextArea(const QRect& cell, const QString& description);
+    static QRect adviceLinkArea(const QRect& cell, const QString& description);
+
+signals:
+    void viewFile(const QModelIndex& index);
+    void deleteFile(const QModelIndex& index);
+    void whiteFile(const QModelIndex& index);
+    void cellDoubleClicked(const QModelIndex& index);
+};

@@ -1,0 +1,86 @@
+#include "WebShellTableModel.h"
+
+WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
+
+void WebShellTableModel::setHeaderLabels(const QStringList& labels)
+{
+    m_headerLabels = labels;
+}
+
+void WebShellTableModel::setList(const TWebShellList& list)
+{
+    m_list = list;
+    m_checkStates.clear();
+}
+
+int WebShellTableModel::rowCount(const QModelIndex&) const
+{
+    return int(m_list.size());
+}
+
+int WebShellTableModel::columnCount(const QModelIndex&) const
+{
+    return int(m_headerLabels.size());
+}
+
+QVariant WebShellTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || m_list.empty() || index.row() >= int(m_list.size()))
+        return QVariant();
+    const TWebShellItem& item = m_list[size_t(index.row())];
+    const int column = index.column();
+
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0)
+            return QString::fromUtf8(item.filepath.data(), qsizetype(item.filepath.size()));
+        if (column == 1)
+            return QString::fromUtf8(item.description.data(), qsizetype(item.description.size()));
+        return QVariant();
+    case Qt::EditRole:
+        return item.id;
+    case Qt::ToolTipRole:
+        if (column == 0)
+            return QString::fromUtf8(item.filepath.data(), qsizetype(item.filepath.size()));
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (column == 0)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    case Qt::CheckStateRole:
+        if (column == 0)
+            return m_checkStates.value(index.row(), int(Qt::Unchecked));
+        return QVariant();
+    case Qt::UserRole:
+        return item.deletable;
+    default:
+        return QVariant();
+    }
+}
+
+bool WebShellTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (role == Qt::CheckStateRole && index.column() == 0) {
+        const bool checked = value.canConvert<int>() && value.toInt() == int(Qt::Checked);
+        m_checkStates[index.row()] = checked ? int(Qt::Checked) : int(Qt::Unchecked);
+    }
+    return true;
+}
+
+QVariant WebShellTableModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || section < 0 || section >= m_headerLabels.size())
+        return QVariant();
+    return m_headerLabels.at(section);
+}
+
+Qt::ItemFlags WebShellTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}

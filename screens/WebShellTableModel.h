@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TWebShellItem.h"
+
+#include <QAbstractTableModel>
+#include <QMap>
+#include <QStringList>
+
+// The item model behind the results table: one row per detection, columns "project" (the file's
+// path), "advice" (the detection's description) and "operation" (drawn by the delegate). The view
+// sets the header texts and hands it every new list.
+class WebShellTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit WebShellTableModel(QObject* parent = nullptr);
+
+    void setHeaderLabels(const QStringList& labels);
+    // Replaces the list with a copy and resets every shown row to unchecked. Does not notify views:
+    // the caller wraps it in beginResetModel()/endResetModel().
+    void setList(const TWebShellList& list);
+    const TWebShellList& list() const { return m_list; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Friends of the model reset; make the reset callable by the view.
+    using QAbstractTableModel::beginResetModel;
+    using QAbstractTableModel::endResetModel;
+
+signals:
+    void updateCount(int count);
+    void itemCheckStateChanged(int checked);
+
+private:
+    QStringList m_headerLabels;
+    TWebShellList m_list;
+    // Per-row check state; a row without an entry is unchecked. Cleared by setList, which is the
+    // same as setting every new row to unchecked, without touching a map entry per row.
+    QMap<int, int> m_checkStates;
+};

@@ -1,0 +1,118 @@
+// A scriptable stand-in for the engine, for exact-behaviour tests of the front end. It is copied
+// into a test's application directory under the engine's name and started there like the engine.
+//
+// It writes its arguments to "fakezv.args" in its working directory (each argument followed by a
+// NUL byte) and its process id to "fakezv.pid", then runs the script "fakezv.script" from the same directory, one command a line:
+//   out <text>        print text to standard output (\n, \t and \\ escapes), flushed at once
+//   err <text>        the same on standard error
+//   sleep <ms>        pause
+//   row <b|s> <id> <filepath>\t<description>
+//                     insert a detection into tbl_b or tbl_s of data.db (created in WAL mode)
+//   touch <name>      create an empty file (tests wait for it to know how far the script got)
+//   exit <code>       end with that exit code (the end of the script exits with 0)
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+std::string unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+sqlite3* openDatabase()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open("data.db", &db) != SQLITE_OK) {
+        std::cerr << "fakezv: cannot open data.db\n";
+        std::exit(70);
+    }
+    sqlite3_busy_timeout(db, 60000);
+    sqlite3_exec(db, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+    for (const char* table : {"tbl_b", "tbl_s"}) {
+        const std::string sql = std::string("create table if not exists ") + table +
+                                " (id integer, md5hash text, filepath text, description text)";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    return db;
+}
+
+void insertRow(sqlite3* db, const std::string& spec)
+{
+    // "<b|s> <id> <filepath>\t<description>"
+    const size_t firstBlank = spec.find(' ');
+    const size_t secondBlank = spec.find(' ', firstBlank + 1);
+    const size_t tab = spec.find('\t', secondBlank + 1);
+    const std::string table = spec.substr(0, firstBlank) == "s" ? "tbl_s" : "tbl_b";
+    const int id = std::atoi(spec.substr(firstBlank + 1, secondBlank - firstBlank - 1).c_str());
+    const std::string filepath = spec.substr(secondBlank + 1, tab - secondBlank - 1);
+    const std::string description = tab == std::string::npos ? std::string() : spec.substr(tab + 1);
+    const std::string sql = "insert into " + table + " (id, md5hash, filepath, description) values (?, ?, ?, ?)";
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_bind_int(statement, 1, id);
+    sqlite3_bind_text(statement, 2, filepath.c_str(), -1, SQLITE_TRANSIENT); // one md5 per path
+    sqlite3_bind_text(statement, 3, filepath.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 4, description.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        std::cerr << "fakezv: insert failed: " << sqlite3_errmsg(db) << "\n";
+    sqlite3_finalize(statement);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    {
+        std::ofstream args("fakezv.args", std::ios::binary);
+        for (int i = 1; i < argc; ++i)
+            args << argv[i] << '\0';
+    }
+    std::ofstream("fakezv.pid") << getpid() << '\n';
+    std::ifstream script("fakezv.script");
+    sqlite3* db = nullptr;
+    std::string line;
+    while (std::getline(script, line)) {
+        const size_t blank = line.find(' ');
+        const std::string command = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (command == "out") {
+            std::cout << unescape(rest) << std::flush;
+        } else if (command == "err") {
+            std::cerr << unescape(rest) << std::flush;
+        } else if (command == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
+        } else if (command == "row") {
+            if (!db)
+                db = openDatabase();
+            insertRow(db, rest);
+        } else if (command == "touch") {
+            std::ofstream(rest.c_str());
+        } else if (command == "exit") {
+            if (db)
+                sqlite3_close(db);
+            return std::atoi(rest.c_str());
+        }
+    }
+    if (db)
+        sqlite3_close(db);
+    return 0;
+}

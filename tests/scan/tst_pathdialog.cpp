@@ -1,0 +1,300 @@
+// The scan target dialog with its rows: adding through the folder chooser, ticking, check-all,
+// removing, remembering the list in qzv.conf, and what the scan button hands over.
+#include "PathDialog.h"
+#include "PathItem.h"
+#include "PathList.h"
+#include "SLabel.h"
+#include "SPushButton.h"
+#include "SSettings.h"
+#include "ScanFixture.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Entries = QList<PathList::Entry>;
+
+class TestPathDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void firstStartShowsAddRowOnly();
+    void window();
+    void addedRowsAreRememberedWithoutClosing();
+    void closeButtonSavesAndHides();
+    void commaPathSurvivesReload();
+    void cancelledChooserAddsNothing();
+    void checkAll_data();
+    void checkAll();
+    void checkAllBoxTicksEveryRow();
+    void duplicateFoldersBothScanned();
+    void scanButton_data();
+    void scanButton();
+    void deepModeIsSignalledNotRemembered();
+    void rowPaintsBottomLine();
+
+private:
+    // Adds a folder the way the user does: the add row's button, answered by the chooser hook.
+    static void addThroughChooser(PathDialog& dialog, const QString& folder)
+    {
+        PathItem::setFolderChooserForTesting([folder] { return folder; });
+        dialog.rowAt(0)->addButton()->click();
+        PathItem::setFolderChooserForTesting({});
+    }
+    static void clickCheckBox(PathDialog& dialog, int row)
+    {
+        dialog.rowAt(row)->checkBox()->click();
+    }
+    static Entries rows(const PathDialog& dialog)
+    {
+        Entries entries;
+        for (int i = 1; i < dialog.rowCount(); ++i)
+            entries.append({dialog.rowAt(i)->path(), dialog.rowAt(i)->checkState() == Qt::Checked});
+        return entries;
+    }
+};
+
+void TestPathDialog::cleanup()
+{
+    PathItem::setFolderChooserForTesting({});
+}
+
+void TestPathDialog::firstStartShowsAddRowOnly()
+{
+    AppDirFixture app;
+    PathDialog dialog;
+    QCOMPARE(dialog.rowCount(), 1);
+    QCOMPARE(dialog.rowAt(0)->kind(), int(PathItem::AddRow));
+    QVERIFY(dialog.rowAt(0)->path().isEmpty());
+    QVERIFY(!dialog.rowAt(0)->checkBox());
+    QCOMPARE(dialog.rowAt(0)->checkState(), int(Qt::Unchecked));
+    QVERIFY(dialog.checkAllBox()->isChecked());
+    QVERIFY(!dialog.deepModeBox()->isChecked());
+    QVERIFY(!QFile::exists(app.file("qzv.conf")));
+}
+
+void TestPathDialog::window()
+{
+    AppDirFixture app;
+    PathList::save({{"/srv/www", true}});
+    PathDialog dialog;
+    QCOMPARE(dialog.size(), QSize(600, 500));
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(dialog.pathList()->objectName(), QString("pathListWidget"));
+    QCOMPARE(dialog.deepModeBox()->toolTip(),
+             QString("Scanning speed maybe verify slow in deep mode, please be patient"));
+    for (int i = 0; i < dialog.rowCount(); ++i)
+        QCOMPARE(dialog.pathList()->item(i)->sizeHint().height(), 42);
+    QCOMPARE(dialog.rowAt(1)->removeButton()->objectName(), QString("removeItemButton"));
+    QCOMPARE(dialog.rowAt(0)->addButton()->objectName(), QString("addItemButton"));
+}
+
+void TestPathDialog::addedRowsAreRememberedWithoutClosing()
+{
+    AppDirFixture app;
+    {
+        PathDialog dialog;
+        dialog.show();
+        addThroughChooser(dialog, "/srv/www");
+        addThroughChooser(dialog, "/srv/site");
+        clickCheckBox(dialog, 2); // untick the second
+        QCOMPARE(rows(dialog), Entries({{"/srv/www", true}, {"/srv/site", false}}));
+        QCOMPARE(dialog.pathList()->item(2)->sizeHint().height(), 42);
+        // The program ends without the dialog's close button or a scan.
+    }
+    QCOMPARE(PathList::load(), Entries({{"/srv/www", true}, {"/srv/site", false}}));
+    PathDialog reopened;
+    QCOMPARE(rows(reopened), Entries({{"/srv/www", true}, {"/srv/site", false}}));
+    QVERIFY(!reopened.checkAllBox()->isChecked());
+
+    // Removing a row is remembered at once too.
+    reopened.rowAt(1)->removeButton()->click();
+    QCOMPARE(PathList::load(), Entries({{"/srv/site", false}}));
+}
+
+void TestPathDialog::closeButtonSavesAndHides()
+{
+    AppDirFixture app;
+    PathList::save({{"D:/www", true}, {"E:/site", false}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QFile::remove(app.file("qzv.conf"));
+    dialog.closeButton()->click();
+    QVERIFY(!dialog.isVisible());
+    SSettings settings(app.file("qzv.conf"));
+    QCOMPARE(settings.getValue("UI/Path"), QString::fromLatin1(QByteArray("|D:/www,1|E:/site,0").toBase64()));
+    // Showing it again keeps rows and marks.
+    dialog.show();
+    QCOMPARE(rows(dialog), Entries({{"D:/www", true}, {"E:/site", false}}));
+}
+
+void TestPathDialog::commaPathSurvivesReload()
+{
+    AppDirFixture app;
+    {
+        PathDialog dialog;
+        addThroughChooser(dialog, "/srv/shop,1,old");
+        addThroughChooser(dialog, "/srv/a,b");
+        clickCheckBox(dialog, 1);
+    }
+    PathDialog reopened;
+    QCOMPARE(rows(reopened), Entries({{"/srv/shop,1,old", false}, {"/srv/a,b", true}}));
+}
+
+void TestPathDialog::cancelledChooserAddsNothing()
+{
+    AppDirFixture app;
+    PathDialog dialog;
+    PathItem::setFolderChooserForTesting([] { return QString(); });
+    dialog.rowAt(0)->addButton()->click();
+    // The "add" label opens the chooser as well.
+    QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
+    QCOMPARE(dialog.rowCount(), 1);
+    PathItem::setFolderChooserForTesting([] { return QString("/srv/x"); });
+    QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
+    QCOMPARE(dialog.rowCount(), 2);
+}
+
+void TestPathDialog::checkAll_data()
+{
+    QTest::addColumn<Entries>("stored");
+    QTest::addColumn<QString>("action"); // "remove N", "toggle N"
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("remove the last row") << Entries{{"/a", false}} << "remove 1" << false << true;
+    QTest::newRow("remove the unticked row") << Entries{{"/a", true}, {"/b", false}} << "remove 2" << false << true;
+    QTest::newRow("untick one of three") << Entries{{"/a", true}, {"/b", true}, {"/c", true}} << "toggle 2" << true
+                                         << false;
+    QTest::newRow("tick the last unticked") << Entries{{"/a", true}, {"/b", false}, {"/c", true}} << "toggle 2"
+                                            << false << true;
+    QTest::newRow("tick one of two unticked") << Entries{{"/a", false}, {"/b", false}} << "toggle 1" << false
+                                              << false;
+}
+
+void TestPathDialog::checkAll()
+{
+    QFETCH(Entries, stored);
+    QFETCH(QString, action);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    AppDirFixture app;
+    PathList::save(stored);
+    PathDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.checkAllBox()->isChecked(), before);
+    const int row = action.section(' ', 1).toInt();
+    if (action.startsWith("remove"))
+        dialog.rowAt(row)->removeButton()->click();
+    else
+        clickCheckBox(dialog, row);
+    QCOMPARE(dialog.checkAllBox()->isChecked(), after);
+    if (action.startsWith("remove")) {
+        QCOMPARE(dialog.rowCount(), stored.size());
+        // The removed row's widget goes once its own click has unwound.
+        QTRY_COMPARE(dialog.pathList()->viewport()->findChildren<PathItem*>().size(), stored.size());
+    }
+}
+
+void TestPathDialog::checkAllBoxTicksEveryRow()
+{
+    AppDirFixture app;
+    PathList::save({{"/a", true}, {"/b", false}, {"/c", true}});
+    PathDialog dialog;
+    dialog.show();
+    dialog.checkAllBox()->click();
+    QVERIFY(dialog.checkAllBox()->isChecked());
+    QCOMPARE(rows(dialog), Entries({{"/a", true}, {"/b", true}, {"/c", true}}));
+    QCOMPARE(PathList::load(), rows(dialog));
+    dialog.checkAllBox()->click();
+    QVERIFY(!dialog.checkAllBox()->isChecked());
+    QCOMPARE(rows(dialog), Entries({{"/a", false}, {"/b", false}, {"/c", false}}));
+    QCOMPARE(PathList::load(), rows(dialog));
+}
+
+void TestPathDialog::duplicateFoldersBothScanned()
+{
+    AppDirFixture app;
+    PathDialog dialog;
+    QSignalSpy spy(&dialog, &PathDialog::startScan);
+    addThroughChooser(dialog, "/srv/www");
+    addThroughChooser(dialog, "/srv/www");
+    QCOMPARE(dialog.rowCount(), 3);
+    dialog.scanButton()->click();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().first().toStringList(), QStringList({"/srv/www", "/srv/www"}));
+}
+
+void TestPathDialog::scanButton_data()
+{
+    QTest::addColumn<Entries>("stored");
+    QTest::addColumn<QStringList>("expected"); // empty: nothing emitted
+    QTest::newRow("A and C of A, B, C") << Entries{{"/A", true}, {"/B", false}, {"/C", true}}
+                                        << QStringList{"/A", "/C"};
+    QTest::newRow("nothing ticked") << Entries{{"/A", false}, {"/B", false}} << QStringList{};
+    QTest::newRow("no rows") << Entries{} << QStringList{};
+    QTest::newRow("chinese and blanks") << Entries{{"/srv/网站 一", true}} << QStringList{"/srv/网站 一"};
+}
+
+void TestPathDialog::scanButton()
+{
+    QFETCH(Entries, stored);
+    QFETCH(QStringList, expected);
+    AppDirFixture app;
+    PathList::save(stored);
+    PathDialog dialog;
+    dialog.show();
+    QSignalSpy spy(&dialog, &PathDialog::startScan);
+    dialog.scanButton()->click();
+    QCOMPARE(spy.size(), expected.isEmpty() ? 0 : 1);
+    if (!expected.isEmpty())
+        QCOMPARE(spy.first().first().toStringList(), expected);
+    // The dialog stays open: the start page closes it.
+    QVERIFY(dialog.isVisible());
+}
+
+void TestPathDialog::deepModeIsSignalledNotRemembered()
+{
+    AppDirFixture app;
+    PathList::save({{"/A", true}});
+    {
+        PathDialog dialog;
+        dialog.show();
+        QSignalSpy spy(&dialog, &PathDialog::setDeepMode);
+        dialog.deepModeBox()->click();
+        dialog.deepModeBox()->click();
+        dialog.deepModeBox()->click();
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(0).first().toBool(), true);
+        QCOMPARE(spy.at(1).first().toBool(), false);
+        QCOMPARE(spy.at(2).first().toBool(), true);
+        dialog.savePathList();
+    }
+    PathDialog reopened;
+    QVERIFY(!reopened.deepModeBox()->isChecked());
+}
+
+void TestPathDialog::rowPaintsBottomLine()
+{
+    AppDirFixture app;
+    PathList::save({{"/A", true}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (int row : {0, 1}) {
+        PathItem* item = dialog.rowAt(row);
+        QTRY_COMPARE(item->height(), 42);
+        const QImage image = item->grab().toImage();
+        const QColor line(0xB6, 0xC9, 0xDA);
+        QCOMPARE(image.pixelColor(0, image.height() - 1).rgb(), line.rgb());
+        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1).rgb(), line.rgb());
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() - 2).rgb() != line.rgb());
+    }
+}
+
+QTEST_MAIN(TestPathDialog)
+#include "tst_pathdialog.moc"
