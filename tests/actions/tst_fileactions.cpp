@@ -133,7 +133,8 @@ private slots:
         page.onDeleteFile(rowOf(page, 0));
 
         QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().endsWith("... [ok/cancel]"));
+        QCOMPARE(m_boxes.first(),
+                 QString("sure to delete file %1...? [ok/cancel]").arg(site("a.php").left(15)));
         QVERIFY(!QFile::exists(site("a.php")));
         for (const char* other : {"a.phpx", "b.php", "c.php"})
             QVERIFY(QFile::exists(site(other)));
@@ -268,9 +269,11 @@ private slots:
         QFETCH(bool, doubleClick);
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
         QProcess fileManager;
+        fileManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         fileManager.start(FAKE_FILEMANAGER, {"answer"});
         QVERIFY(fileManager.waitForStarted());
-        QTRY_VERIFY(fileManager.canReadLine() && fileManager.readLine() == "ready\n");
+        QTRY_VERIFY(fileManager.canReadLine());
+        QCOMPARE(fileManager.readLine(), QByteArray("ready\n"));
 
         InScanWidget page;
         fillResults(page);
@@ -285,8 +288,8 @@ private slots:
         QCOMPARE(m_informations, QStringList());
         fileManager.kill();
         fileManager.waitForFinished();
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            "org.freedesktop.FileManager1"));
+        QTRY_VERIFY(
+            !QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.FileManager1"));
     }
 };
 
