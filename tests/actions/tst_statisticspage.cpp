@@ -1,10 +1,14 @@
 // The statistics page of the page stack: reached with the counts of the real
 // data.db, refreshed on every visit, left by its "return" label.
 #include "AppDir.h"
+#include "InScanWidget.h"
 #include "ResultsFixture.h"
+#include "SExportWidget.h"
 #include "SLabel.h"
 #include "SPlot.h"
 #include "ScanWidget.h"
+#include "WebShellDatabase.h"
+#include "WebShellTableView.h"
 
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -36,14 +40,19 @@ private slots:
         pages.resize(790, 520);
         pages.show();
         pages.pageStack()->setCurrentIndex(ScanWidget::InScanPage);
+        TWebShellList list;
+        WebShellDatabase().readAll(list);
+        pages.inScanPage()->tableView()->setList(list);
 
-        pages.onViewPlotPage();
+        // the in-scan page's "view" link leads here
+        QTest::mouseClick(pages.inScanPage()->viewLink(), Qt::LeftButton);
         QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::StatisticsPage));
         QCOMPARE(labels(pages.chart()), (QStringList{"ASPCmd(1)", "PHPSpy(2)"}));
         QCOMPARE(pages.chart()->height(), 425);
 
         QTest::mouseClick(pages.returnLabel(), Qt::LeftButton);
         QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+        QCOMPARE(pages.inScanPage()->tableView()->model()->rowCount(), 3); // the results are kept
 
         // a second visit shows the results as they are then
         QVERIFY(writeResults(appDir.filePath("data.db"),
@@ -57,6 +66,19 @@ private slots:
         QCOMPARE(labels(pages.chart()), QStringList());
         QCOMPARE(pages.chart()->plot()->yAxis->range(), QCPRange(0, 1));
         AppDir::setPathForTesting(QString());
+    }
+
+    void reportLinkShowsTheExportDialog()
+    {
+        InScanWidget page;
+        SExportWidget* dialog = page.exportDialog();
+        QVERIFY(dialog->isWindow());
+        dialog->setCursor(Qt::BusyCursor); // as a finished export leaves it
+        QTest::mouseClick(page.reportLink(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(page.exportDialog(), dialog); // one dialog for the page's life
     }
 };
 

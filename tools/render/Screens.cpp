@@ -12,14 +12,15 @@
 #include "SPlot.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
+#include "WebShellTableView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -145,7 +146,8 @@ TWebShellList sampleDetections()
     return {
         {1, "/var/www/html/wp-content/uploads/2024/05/cache.php",
          "PHPCreateFunction-用create_function执行外部提交代码的后门，请立即删除该文件，详见 " + link, true},
-        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link, true},
+        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link,
+         true},
         {3, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
          "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, true},
         {4, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
@@ -170,6 +172,40 @@ QImage inScanPage(bool finished)
     if (finished)
         page->onScanFinished(0, QString());
     return renderOnDesktop(&window);
+}
+
+// The delete confirmation over the scan summary, as the delete action of a row
+// asks it: for a real file, its path shortened to 15 characters.
+QImage deleteConfirmation()
+{
+    ScanStage stage;
+    QTemporaryDir site(QDir::tempPath() + "/www-XXXXXX");
+    const QString shell = site.filePath("upload/shell.php");
+    QDir(site.path()).mkpath("upload");
+    QFile file(shell);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<?php @eval($_POST['x']); ?>");
+    file.close();
+
+    MainWindow window;
+    window.scanWidget()->onStartScan({site.path()}, false);
+    InScanWidget* page = window.scanWidget()->inScanPage();
+    page->scanThread()->stop();
+    QCoreApplication::processEvents();
+    TWebShellList rows = sampleDetections();
+    rows.insert(rows.begin(),
+                {9, shell.toStdString(), "PHPEval-执行外部提交代码的一句话后门，请立即删除", true});
+    page->onScanInfo(rows, 100);
+    page->onScanFinished(0, QString());
+
+    QImage shot;
+    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) {
+        shot = renderOnDesktop(&window);
+        return 0; // declined: nothing is deleted
+    });
+    page->onDeleteFile(page->tableView()->model()->index(0, 2));
+    SBaseStyleDialog::setExecHook({});
+    return shot;
 }
 
 // Every picture of the bundle at twice its size, the title-bar family on the
@@ -228,6 +264,8 @@ const QList<Screen>& screens()
          [] { return inScanPage(false); }},
         {"scan-done", "the in-scan page after a scan: the summary with its links",
          [] { return inScanPage(true); }},
+        {"delete-confirm", "the delete confirmation of a detected file over the scan summary",
+         deleteConfirmation},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;
