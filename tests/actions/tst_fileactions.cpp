@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 // "table:path" of every row, in the order the store reads them.
@@ -52,6 +54,7 @@ private:
     QList<int> m_answers;       // what the user answers, in turn (OK when none left)
     QStringList m_informations; // every standard information box
     QStringList m_opened;
+    QString m_immutable; // a file made immutable, to be released again
 
     QString site(const QString& name) const { return m_site->filePath(name); }
 
@@ -118,6 +121,9 @@ private slots:
         InScanWidget::setInformationBoxForTesting({});
         DesktopShell::setOpenerForTesting({});
         AppDir::setPathForTesting(QString());
+        if (!m_immutable.isEmpty())
+            QProcess::execute("chattr", {"-i", m_immutable});
+        m_immutable.clear();
         if (m_site)
             QFile::setPermissions(m_site->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         delete m_site;
@@ -175,12 +181,19 @@ private slots:
     {
         InScanWidget page;
         fillResults(page);
-        // a read-only folder: the file cannot be unlinked
-        QVERIFY(QFile::setPermissions(m_site->path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (::geteuid() != 0) {
+            // a read-only folder: the file cannot be unlinked
+            QVERIFY(QFile::setPermissions(m_site->path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            // root ignores folder permissions, not an immutable file
+            QVERIFY2(QProcess::execute("chattr", {"+i", site("b.php")}) == 0,
+                     "run as an ordinary user, or where chattr +i works");
+            m_immutable = site("b.php");
+        }
         const QStringList rowsBefore = storedRows(m_appDir->path());
         page.onDeleteFile(rowOf(page, 1));
 
-        QVERIFY2(QFile::exists(site("b.php")), "the test must run as an ordinary user");
+        QVERIFY(QFile::exists(site("b.php")));
         QCOMPARE(m_boxes.size(), 2);
         QVERIFY(m_boxes.at(0).startsWith("sure to delete file "));
         const QString shown = site("b.php").left(15) + "...";
