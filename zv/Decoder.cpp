@@ -1,5 +1,7 @@
 #include "Decoder.h"
 
+#include "PathText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -66,10 +68,11 @@ bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t
         if (out.size() > maxOutput)
             break;
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
-            break; // truncated input: keep what came out
+            break; // truncated input: PHP's gzinflate() fails on it too
     }
     inflateEnd(&zs);
-    return !out.empty() && (rc == Z_STREAM_END || rc == Z_OK);
+    // A stream cut at the output cap still counts: a bomb shows its head.
+    return !out.empty() && (rc == Z_STREAM_END || out.size() > maxOutput);
 }
 
 void addLayer(std::vector<std::string>& layers, std::string&& layer, const Decoder::Limits& limits)
@@ -210,6 +213,27 @@ std::string unescapeLiteral(const std::string& in)
     return out;
 }
 
+std::string unescapeUnicode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
+            size_t j = i + 1;
+            while (j < text.size() && text[j] == 'u')
+                ++j; // Java allows \uuuu0041
+            if (j + 3 < text.size() && hexValue(text[j]) == 0 && hexValue(text[j + 1]) == 0 &&
+                hexValue(text[j + 2]) >= 0 && hexValue(text[j + 3]) >= 0) {
+                out += char(hexValue(text[j + 2]) * 16 + hexValue(text[j + 3]));
+                i = j + 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string joinConcatenation(const std::string& text)
 {
     // First chr(101) / chr(0x65) / Chr(101) pieces become quoted characters.
@@ -272,16 +296,30 @@ std::string joinConcatenation(const std::string& text)
 
 bool looksLikeText(const std::string& bytes)
 {
+    // Script text: few control characters, and high bytes only inside
+    // well-formed UTF-8. Compressed or random data fails both quickly.
     if (bytes.empty())
         return false;
     const size_t n = std::min<size_t>(bytes.size(), 4096);
-    size_t printable = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = bytes[i];
-        if ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t' || c >= 0x80)
-            ++printable;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t bad = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F)
+                ++bad;
+            ++i;
+            continue;
+        }
+        const size_t len = PathText::utf8SequenceLength(p + i, bytes.size() - i);
+        if (len == 0) {
+            ++bad;
+            ++i;
+        } else {
+            i += len;
+        }
     }
-    return printable * 100 >= n * 85;
+    return bad * 100 <= n * 2;
 }
 
 std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits)
@@ -343,6 +381,12 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 addDecoded(layers, std::move(decoded), limits);
         }
         i = j;
+    }
+    // Java reads \uXXXX escapes anywhere in the source, code included.
+    if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos) {
+        std::string plain = unescapeUnicode(text);
+        if (plain.size() + 20 < text.size())
+            addLayer(layers, std::move(plain), limits);
     }
     if (concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) {
         std::string joined = joinConcatenation(text);

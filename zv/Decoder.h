@@ -25,6 +25,7 @@ bool inflateAny(const std::string& in, std::string& out, size_t maxOutput);
 std::string rot13(const std::string& in);
 std::string unescapeLiteral(const std::string& in);
 std::string joinConcatenation(const std::string& text);
+std::string unescapeUnicode(const std::string& text);
 bool looksLikeText(const std::string& bytes);
 
 } // namespace Decoder

@@ -44,6 +44,11 @@ size_t sequenceLength(const unsigned char* p, size_t left)
 
 namespace PathText {
 
+size_t utf8SequenceLength(const unsigned char* p, size_t left)
+{
+    return sequenceLength(p, left);
+}
+
 bool isValidUtf8(const std::string& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -4,6 +4,10 @@
 
 namespace PathText {
 
+// Length of the well-formed UTF-8 sequence at p (left bytes remain), 0 when
+// the byte there starts none.
+size_t utf8SequenceLength(const unsigned char* p, size_t left);
+
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool isValidUtf8(const std::string& bytes);
 

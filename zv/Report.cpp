@@ -251,8 +251,8 @@ std::string reportHtml(const ReportData& data, bool forWord)
 
     h += "<h2>检测明细</h2>\n";
     h += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n"
-         "<tr><th width=\"4%\">序号</th><th width=\"40%\">文件路径</th><th width=\"16%\">类型</th>"
-         "<th width=\"6%\">级别</th><th width=\"34%\">处理建议</th></tr>\n";
+         "<tr><th width=\"4%\">序号</th><th width=\"50%\">文件路径</th><th width=\"14%\">类型</th>"
+         "<th width=\"5%\">级别</th><th width=\"27%\">处理建议</th></tr>\n";
     int n = 0;
     for (const ReportRow& row : data.rows)
         h += "<tr><td>" + std::to_string(++n) + "</td><td>" + htmlEscape(row.path) + "</td><td>" +
@@ -290,13 +290,12 @@ void writePdf(const ReportData& data, QSaveFile& file)
 
     QTextDocument doc;
     QFont font(QString::fromLatin1(kReportFont));
-    font.setPointSizeF(9);
+    font.setPointSizeF(8);
     doc.setDefaultFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
     doc.setHtml(QString::fromStdString(reportHtml(data, false)));
-    doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     doc.print(&writer);
 }
 

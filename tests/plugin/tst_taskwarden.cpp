@@ -18,6 +18,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -171,7 +172,8 @@ QString install(const QString& dir, const QString& name)
     const QString path = dir + QLatin1Char('/') + name;
     if (!QFile::copy(QString::fromLocal8Bit(kHelper), path))
         return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return path;
 }
 
@@ -224,6 +226,8 @@ private slots:
     void callerIsNeverTerminated();
     void replacedExecutableStillMatches_data();
     void replacedExecutableStillMatches();
+    void processesOfAnotherUser_data();
+    void processesOfAnotherUser();
 
 private:
     PluginFunction function(const QByteArray& name) const
@@ -691,6 +695,67 @@ void TestTaskwarden::replacedExecutableStillMatches()
     CALL_EXPORT(result, exportName, argument.toLocal8Bit());
     QCOMPARE(result, QByteArray("1"));
     QVERIFY(kills ? Helpers::killed(helper) : Helpers::alive(helper));
+}
+
+void TestTaskwarden::processesOfAnotherUser_data()
+{
+    // The caller runs as another user and may neither terminate the helper
+    // nor read which file it runs from; it still sees its name.
+    QTest::addColumn<QByteArray>("exportName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("expected");
+
+    // A name match counts as found even when the process cannot be stopped.
+    QTest::newRow("KillProcess") << QByteArray("KillProcess") << QString("name") << QByteArray("1");
+    QTest::newRow("FindProcess") << QByteArray("FindProcess") << QString("name") << QByteArray("1");
+    QTest::newRow("KillProcessByFullName")
+        << QByteArray("KillProcessByFullName") << QString("path") << QByteArray("0");
+    QTest::newRow("FindProcessByFullName")
+        << QByteArray("FindProcessByFullName") << QString("path") << QByteArray("0");
+    QTest::newRow("KillProcessByPath")
+        << QByteArray("KillProcessByPath") << QString("folder") << QByteArray("0");
+}
+
+void TestTaskwarden::processesOfAnotherUser()
+{
+    QFETCH(QByteArray, exportName);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, expected);
+
+    if (geteuid() != 0)
+        QSKIP("running a caller as another user needs root");
+    // A folder the other user can reach, holding the helper, the caller and
+    // the library the caller loads.
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/taskwarden-XXXXXX"));
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::ExeOther));
+    const QString folder = m_dir->path();
+    // Longer than the kernel's task name: the name must come from the command
+    // line when the executable's link cannot be read.
+    const QString name = uniqueName(40);
+    const QString path = install(folder, name);
+    const QString callerPath = install(folder, uniqueName());
+    const QString library = folder + QStringLiteral("/libtaskwarden.so");
+    QVERIFY(QFile::copy(QString::fromLocal8Bit(kLibrary), library));
+    QVERIFY(QFile::setPermissions(library, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    Helper* target = m_helpers.start(path);
+    if (!target)
+        QSKIP("programs cannot run from the temporary folder");
+
+    const QString argument = kind == "name" ? name : kind == "path" ? path : folder + QLatin1Char('/');
+    QProcess caller;
+    caller.setChildProcessModifier([] {
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(126);
+    });
+    caller.start(callerPath, {QStringLiteral("call"), library, QString::fromLatin1(exportName), argument});
+    QVERIFY(caller.waitForFinished(30000));
+    QCOMPARE(caller.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(caller.exitCode(), 0);
+    QCOMPARE(caller.readAllStandardOutput().trimmed(), "result=" + expected + " depth=1 marker=marker");
+    QVERIFY(Helpers::alive(target));
 }
 
 QTEST_GUILESS_MAIN(TestTaskwarden)

@@ -20,6 +20,7 @@ rule zv_decode_hint
         $hex2bin = "hex2bin"
         $strrev = "strrev"
         $esc = /\\x[0-9a-fA-F]{2}\\x[0-9a-fA-F]{2}/
+        $uni = /\\u00[0-9a-fA-F]{2}\\u00[0-9a-fA-F]{2}/
         $chr = /chr\s*\(\s*(0x)?[0-9a-fA-F]{2,3}\s*\)/ nocase
         $pack = /pack\s*\(\s*['"]H\*/
         $decodebuffer = "decodeBuffer"

@@ -2,6 +2,15 @@
  * ASP and ASP.NET webshells. Metadata as in php.yar (type names start with ASP).
  */
 
+private rule zv_asp_page
+{
+    strings:
+        $a = "<%"
+        $b = /runat\s*=\s*["']?server/ nocase
+    condition:
+        any of them
+}
+
 private rule zv_asp_request_input
 {
     strings:
@@ -19,11 +28,12 @@ rule zv_asp_eval_request
         level = "confirmed"
         score = 90
     strings:
-        $vbs = /\b(eval|execute|executeglobal)\s*[\( ]\s*\(?\s*(unescape\s*\(\s*)?request\s*(\.\s*(form|querystring|item|cookies))?\s*[\(\[]/ nocase
+        $vbs = /\b(eval|execute|executeglobal)\s*[\( ]\s*\(?\s*(\w{1,20}\s*\(\s*)?request\s*(\.\s*(form|querystring|item|cookies))?\s*[\(\[]/ nocase
+        $jscript_eval = /JScriptEvaluate\s*\(\s*(\w{1,20}\s*\(\s*)?Request/ nocase
         $jscript = /\beval\s*\(\s*Request\s*(\.\s*(Item|Form|QueryString|Params))?\s*\[/ nocase
         $unsafe = /eval\s*\([^;\n]{1,120},\s*"unsafe"\s*\)/ nocase
     condition:
-        $vbs or $jscript or ($unsafe and zv_asp_request_input)
+        zv_asp_page and ($vbs or $jscript or $jscript_eval or ($unsafe and zv_asp_request_input))
 }
 
 rule zv_asp_chr_execute
@@ -135,4 +145,31 @@ rule zv_asp_upload_stream
         $save_as = /\.\s*SaveAs\s*\(\s*(Server\s*\.\s*MapPath\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Params))?\s*[\[\(]/ nocase
     condition:
         ($stream and $save) or $save_as
+}
+
+rule zv_aspx_compiler
+{
+    meta:
+        type = "ASPXCompilerBackdoor"
+        advice = "把外部提交的源码现场编译执行的ASPX后门，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $provider = /(CSharpCodeProvider|VBCodeProvider|CodeDomProvider)/
+        $compile = /CompileAssemblyFrom(Source|Dom|File)\s*\(/
+    condition:
+        $provider and $compile and zv_asp_request_input
+}
+
+rule zv_aspx_family_spy
+{
+    meta:
+        type = "ASPXSpy"
+        advice = "ASPXSpy系列网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 95
+    strings:
+        $a = "aspxspy" nocase
+    condition:
+        $a and zv_asp_request_input
 }

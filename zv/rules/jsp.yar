@@ -33,7 +33,7 @@ rule zv_jsp_class_loader
         level = "confirmed"
         score = 92
     strings:
-        $define = /defineClass\s*\(/
+        $define = /defineClass\s*\(|"defineClass"/
         $loader1 = /extends\s+ClassLoader/
         $loader2 = /getClassLoader\s*\(\s*\)/
         $loader3 = "java.lang.ClassLoader"
@@ -120,4 +120,31 @@ rule zv_jsp_upload_writer
         $content = /\.\s*write\s*\(\s*(new\s+\w+\s*\(\s*\)\s*\.\s*decodeBuffer\s*\(\s*)?request\s*\.\s*getParameter/
     condition:
         $out and $content
+}
+
+rule zv_jsp_unicode_escaped
+{
+    meta:
+        type = "JSPUnicodeObfuscated"
+        advice = "用Unicode转义隐藏代码的JSP页面，常见于木马，请人工核查"
+        level = "suspicious"
+        score = 40
+    strings:
+        $page = /<%|<jsp:/
+        $u = /(\\u00[0-9a-fA-F]{2}){6}/
+    condition:
+        $page and $u and filesize < 500KB
+}
+
+rule zv_jsp_deserialization
+{
+    meta:
+        type = "JSPDeserialization"
+        advice = "直接反序列化外部提交数据的JSP页面，可被用来执行任意代码，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $a = /new\s+(java\.io\.)?ObjectInputStream\s*\(\s*request\s*\.\s*getInputStream\s*\(\s*\)\s*\)\s*\.\s*readObject/
+    condition:
+        $a
 }

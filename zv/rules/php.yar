@@ -41,6 +41,9 @@ rule zv_php_eval_request
         $glued = /\b(eval|assert)\s*\(\s*['"][^'"\n]{0,10}['"]\s*\.\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $globals = /\b(eval|assert)\s*\(\s*@?\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/ nocase
         $input = /\b(eval|assert)\s*\(\s*@?file_get_contents\s*\(\s*['"]php:\/\/input/ nocase
+        $headers = /\b(eval|assert)\s*\(\s*@?(getallheaders|apache_request_headers)\s*\(\s*\)\s*\[/ nocase
+        $braced = /\b(eval|assert)\s*\(\s*@?\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}/ nocase
+        $glued_name = /\$\{\s*['"]_['"]\s*\.\s*['"](P|PO|POS|POST|G|GE|GET|R|RE|REQ|REQUEST|C|CO|COOKIE)['"]/
     condition:
         any of them
 }
@@ -128,6 +131,7 @@ rule zv_php_encoded_eval
         $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
         $create = /create_function\s*\([^;]{0,40}(gzinflate|gzuncompress|base64_decode|str_rot13)\s*\(/ nocase
         $pe = /preg_replace\s*\(\s*['"][^'"\n]{1,40}e['"]\s*,\s*['"]?\s*(eval|assert)?\s*\(?\s*(gzinflate|base64_decode|str_rot13)/ nocase
+        $varfunc_literal = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*['"][A-Za-z0-9+\/=]{40}/ nocase
     condition:
         any of them
 }
@@ -211,8 +215,11 @@ rule zv_php_command_shell
         $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
         $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
         $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+        $tick_echo = "echo `$"
+        $tick_print = "print `$"
+        $tick_assign = /=\s?`\$\w{1,20}`/
     condition:
-        $direct or $backtick or ($param and $exec_var and filesize < 500KB)
+        $direct or $backtick or ($param and ($exec_var or any of ($tick_*)) and filesize < 500KB)
 }
 
 rule zv_php_reverse_shell
@@ -477,4 +484,108 @@ rule zv_php_named_call
         $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
     condition:
         $name and $call and filesize < 20KB
+}
+
+rule zv_php_tiny_eval
+{
+    meta:
+        type = "PHPEvalBackdoor"
+        advice = "极小的脚本把外部提交的内容交给eval等执行，一句话后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $run = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*\w+\s*\)\s*)?\$\w+/ nocase
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+    condition:
+        filesize < 600 and $in and $run
+}
+
+rule zv_php_eval_of_variable_call
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "执行由变量函数解出的代码，常见于加密木马，请人工核查"
+        level = "suspicious"
+        score = 36
+    strings:
+        $a = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*@?\$\w{1,30}\s*\)\s*\)/ nocase
+    condition:
+        $a and filesize < 500KB
+}
+
+rule zv_php_eval_request_variable
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "小型脚本动态执行变量内容且接收外部提交，疑为一句话后门，请人工核查"
+        level = "suspicious"
+        score = 38
+    strings:
+        $run = /\b(eval|assert)\s*\(\s*@?\s*\$\w+\s*\)/ nocase
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\w+\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+    condition:
+        filesize < 8KB and $in and $run
+}
+
+rule zv_php_extract_call
+{
+    meta:
+        type = "PHPExtractBackdoor"
+        advice = "用extract导入外部提交变量再动态调用的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 78
+    strings:
+        $extract = /\b(extract|parse_str)\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE|SERVER)/ nocase
+        $call = /@\$\w{1,12}\s*\(\s*\$\w{1,12}/
+    condition:
+        $extract and $call and filesize < 10KB
+}
+
+rule zv_php_obfuscated_vars
+{
+    meta:
+        type = "PHPObfuscatedCode"
+        advice = "用无意义变量名层层解码后执行的混淆木马，请立即删除该文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $oo_assign = /\$(OO|O0|0O|00)[O0]{2,}[O0_]*\s*=\s*(urldecode|base64_decode|\$(OO|O0|0O|00))/
+        $oo_call = /\$(OO|O0|0O|00)[O0]{2,}[O0_]*\s*\(\s*\$(OO|O0|0O|00)/
+        $ll_assign = /\$(ll|lI|Il|II|l1|I1)[Il1]{3,}\s*=\s*(urldecode|base64_decode|\$(ll|lI|Il|II|l1|I1))/
+        $exec = /\b(eval|assert|create_function)\s*\(/ nocase
+    condition:
+        ($oo_assign or $ll_assign) and ($exec or $oo_call)
+}
+
+rule zv_php_function_bypass
+{
+    meta:
+        type = "PHPFunctionBypass"
+        advice = "绕过禁用函数执行系统命令的木马（LD_PRELOAD或FFI一类），请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $preload = /putenv\s*\(\s*['"]LD_PRELOAD=/ nocase
+        $trigger = /\b(mail|error_log|mb_send_mail|imap_mail)\s*\(/
+        $ffi = /FFI\s*::\s*cdef\s*\(\s*['"][^'"]{0,80}\b(system|popen|execve?)\s*\(/
+    condition:
+        ($preload and $trigger) or ($ffi and zv_php_request_input)
+}
+
+rule zv_php_known_shell_names
+{
+    meta:
+        type = "PHPKnownShell"
+        advice = "带有知名网页木马特征的文件，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 93
+    strings:
+        $a = "IndoXploit" nocase
+        $b = "ALFA_DATA"
+        $c = "alfacgiapi" nocase
+        $d = "AnonymousFox" nocase
+        $e = /<title>[^<]{0,30}(Mini\s*Shell|web\s*shell|webshell|Sh3ll|Backdoor)[^<]{0,30}<\/title>/ nocase
+        $f = "Shell Uploaded" nocase
+    condition:
+        any of ($a, $b, $c, $d, $e, $f) and zv_php_exec_function and zv_php_request_input and filesize < 2MB
 }

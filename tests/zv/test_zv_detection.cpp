@@ -1,0 +1,251 @@
+// Runs the real zv binary over a web root made of our own samples (one per
+// family we cover, benign code using the same words, encoded variants built
+// here) and checks which table and type every file lands in, in both modes.
+
+#include "ZvTestSupport.h"
+
+#include <QDirIterator>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// gzinflate() input: raw deflate, i.e. qCompress without its 4-byte length,
+// 2-byte zlib header and 4-byte checksum.
+QByteArray rawDeflate(const QByteArray& data)
+{
+    const QByteArray z = qCompress(data, 9);
+    return z.mid(6, z.size() - 10);
+}
+
+// gzuncompress() input: the zlib stream.
+QByteArray zlibStream(const QByteArray& data)
+{
+    return qCompress(data, 9).mid(4);
+}
+
+QByteArray rot13(QByteArray s)
+{
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = char('a' + (c - 'a' + 13) % 26);
+        else if (c >= 'A' && c <= 'Z')
+            c = char('A' + (c - 'A' + 13) % 26);
+    }
+    return s;
+}
+
+QByteArray phpEscaped(const QByteArray& s)
+{
+    QByteArray out;
+    for (char c : s)
+        out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    return out;
+}
+
+struct Found
+{
+    char table = '-';
+    QString type;
+};
+
+} // namespace
+
+class TestZvDetection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void detection_data();
+    void detection();
+    void descriptionsFollowTheFrontEndFormat();
+
+private:
+    void scanInto(const QString& mode, QHash<QString, Found>& found);
+
+    QTemporaryDir m_work;
+    QString m_root;
+    QHash<QString, Found> m_scan, m_deep;
+    QList<QByteArray> m_descriptions;
+};
+
+void TestZvDetection::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_root = m_work.filePath("www");
+    QDirIterator it(ZV_SAMPLES, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QDir().mkpath(m_root + "/site");
+        QVERIFY(QFile::copy(it.filePath(), m_root + "/site/" + it.fileName()));
+    }
+    // Encoded variants of small shells, made here so every layer is ours.
+    const QByteArray cmdGet = "system($_GET['c']);";
+    writeFile(m_root + "/enc/eval_gzinflate.php",
+              "<?php eval(gzinflate(base64_decode('" + rawDeflate(cmdGet).toBase64() + "'))); ?>");
+    writeFile(m_root + "/enc/eval_gzuncompress.php",
+              "<?php @eval(gzuncompress(base64_decode(\"" + zlibStream(cmdGet).toBase64() + "\"))); ?>");
+    writeFile(m_root + "/enc/escaped_literal.php",
+              "<?php $s = \"" + phpEscaped("system($_GET['x']);") + "\"; $t = 1; ?>");
+    // Found only by decoding: nothing on the surface names a dangerous call.
+    writeFile(m_root + "/enc/hidden_base64.php",
+              "<?php\n$p = '" + QByteArray("passthru($_REQUEST['go']);").toBase64() +
+                  "';\n$f = 'cr' . 'eate_' . 'function';\n$g = $f('', base64_decode($p));\n$g();\n");
+    writeFile(m_root + "/enc/hidden_hex.php",
+              "<?php\n$h = hex2bin('" + QByteArray("system($_POST['a']);").toHex() + "');\n$k = 1;\n");
+    const QByteArray layer3 = "system($_POST[\"q\"]);";
+    const QByteArray layer2 = "$z = str_rot13('" + rot13(layer3) + "');";
+    writeFile(m_root + "/enc/three_layers.php",
+              "<?php\n$d = gzinflate(base64_decode('" + rawDeflate(layer2).toBase64() + "'));\n$n = 2;\n");
+    // An empty file and an empty folder are fine.
+    writeFile(m_root + "/empty/empty.php", "");
+    QDir().mkpath(m_root + "/empty/nothing");
+
+    scanInto("scan", m_scan);
+    scanInto("deepscan", m_deep);
+}
+
+void TestZvDetection::scanInto(const QString& mode, QHash<QString, Found>& found)
+{
+    const QString dir = m_work.filePath(mode);
+    QDir().mkpath(dir);
+    const ZvRun r = runZv({mode, m_root}, dir);
+    QVERIFY2(r.finished && r.code == 0, r.out + r.err);
+    for (const char* table : {"tbl_b", "tbl_s"}) {
+        for (const ZvRow& row : readRows(dir + "/data.db", table)) {
+            const QString rel = QString::fromUtf8(row.filepath).mid(m_root.size() + 1);
+            QVERIFY2(!found.contains(rel), qPrintable("two rows for " + rel));
+            found.insert(rel, Found{table[4], typeOf(row.description)});
+            m_descriptions.append(row.description);
+        }
+    }
+}
+
+void TestZvDetection::detection_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("inScan");
+    QTest::addColumn<QString>("inDeep");
+    // "b:Type" confirmed (tbl_b), "s:Type" suspicious (tbl_s), "-" nothing.
+    struct Case
+    {
+        const char *file, *scan, *deep;
+    };
+    const Case cases[] = {
+        // PHP one-line backdoors and callbacks
+        {"site/php_eval_post.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_assert_request.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_eval_glued.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_request_as_function.php", "b:PHPVariableFunction", "b:PHPVariableFunction"},
+        {"site/php_callback_map.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
+        {"site/php_callback_name.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
+        {"site/php_usort_callback.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
+        {"site/php_create_function.php", "b:PHPCreateFunction", "b:PHPCreateFunction"},
+        {"site/php_preg_replace_e.php", "b:PHPPregReplaceExec", "b:PHPPregReplaceExec"},
+        // names hidden by rot13, hex escapes, chr() and concatenation
+        {"site/php_rot13_name.php", "b:PHPObfuscatedName", "b:PHPObfuscatedName"},
+        {"site/php_hex_name.php", "b:PHPObfuscatedName", "b:PHPObfuscatedName"},
+        {"site/php_chr_assert.php", "b:PHPObfuscatedName", "b:PHPVariableFunction"},
+        {"site/php_chr_system.php", "s:PHPVariableFunction", "b:PHPVariableFunction"},
+        {"site/php_concat_assert.php", "s:PHPVariableFunction", "b:PHPVariableFunction"},
+        // command shells, managers, uploads, loaders, families
+        {"site/php_cmd_direct.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_cmd_two_step.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_backtick.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_reverse_shell.php", "b:PHPReverseShell", "b:PHPReverseShell"},
+        {"site/php_file_manager.php", "b:PHPFileManager", "b:PHPFileManager"},
+        {"site/php_upload_backdoor.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
+        {"site/php_writer.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
+        {"site/php_family_wso.php", "b:PHPWSOShell", "b:PHPWSOShell"},
+        {"site/php_encrypted_loader.php", "b:PHPEncryptedLoader", "b:PHPEncryptedLoader"},
+        {"site/php_include_request.php", "s:PHPFileInclude", "s:PHPFileInclude"},
+        {"site/php_tiny_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_header_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_braced_post.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_backtick_var.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_extract.php", "b:PHPExtractBackdoor", "b:PHPExtractBackdoor"},
+        {"site/php_obfuscated_vars.php", "b:PHPObfuscatedCode", "b:PHPObfuscatedCode"},
+        {"site/php_ld_preload.php", "b:PHPFunctionBypass", "b:PHPFunctionBypass"},
+        {"site/php_known_shell.php", "b:PHPKnownShell", "b:PHPKnownShell"},
+        // not a script name: found by deepscan only
+        {"site/image_shell.jpg", "-", "b:PHPImageShell"},
+        {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},
+        {"site/htaccess_handler.htaccess", "-", "b:PHPHandlerOverride"},
+        // JSP and JSPX
+        {"site/jsp_cmd.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
+        {"site/jsp_process_builder.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
+        {"site/jspx_cmd.jspx", "b:JSPCmdShell", "b:JSPCmdShell"},
+        {"site/jsp_class_loader.jsp", "b:JSPClassLoader", "b:JSPClassLoader"},
+        {"site/jsp_reflection.jsp", "b:JSPReflectionExec", "b:JSPReflectionExec"},
+        {"site/jsp_script_engine.jsp", "b:JSPScriptEngine", "b:JSPScriptEngine"},
+        {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
+        {"site/jsp_unicode.jsp", "s:JSPUnicodeObfuscated", "b:JSPCmdShell"},
+        // ASP and ASP.NET
+        {"site/asp_eval.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/asp_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/asp_eval_cer.cer", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/aspx_eval.aspx", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/aspx_process.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
+        {"site/aspx_loader.aspx", "b:ASPXReflectionLoader", "b:ASPXReflectionLoader"},
+        {"site/asp_wscript.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
+        {"site/asp_upload.asp", "b:ASPUploadBackdoor", "b:ASPUploadBackdoor"},
+        {"site/asp_decode_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/aspx_compiler.aspx", "b:ASPXCompilerBackdoor", "b:ASPXCompilerBackdoor"},
+        // encoded variants: the surface is enough for scan, decoding finds the payload
+        {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
+        {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
+        {"enc/escaped_literal.php", "b:PHPObfuscatedName", "b:PHPCommandShell"},
+        {"enc/hidden_base64.php", "-", "b:PHPCommandShell"},
+        {"enc/hidden_hex.php", "-", "b:PHPCommandShell"},
+        {"enc/three_layers.php", "-", "b:PHPCommandShell"},
+        // the same words in harmless use
+        {"site/benign_php_words.php", "-", "-"},
+        {"site/benign_upload.php", "-", "-"},
+        {"site/benign_image_data.php", "-", "-"},
+        {"site/benign_cli_tool.php", "-", "-"},
+        {"site/benign_script.js", "-", "-"},
+        {"site/benign_page.jsp", "-", "-"},
+        {"site/benign_page.asp", "-", "-"},
+        {"site/benign_page.aspx", "-", "-"},
+        {"empty/empty.php", "-", "-"},
+    };
+    for (const Case& c : cases)
+        QTest::newRow(c.file) << QString(c.file) << QString(c.scan) << QString(c.deep);
+}
+
+void TestZvDetection::detection()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, inScan);
+    QFETCH(QString, inDeep);
+    auto describe = [](const QHash<QString, Found>& found, const QString& file) {
+        if (!found.contains(file))
+            return QString("-");
+        const Found f = found.value(file);
+        return QString(QChar(f.table)) + ":" + f.type;
+    };
+    QCOMPARE(describe(m_scan, file), inScan);
+    QCOMPARE(describe(m_deep, file), inDeep);
+}
+
+void TestZvDetection::descriptionsFollowTheFrontEndFormat()
+{
+    // The front end takes the type with this expression after removing "疑似".
+    const QRegularExpression typeExpr(QRegularExpression::anchoredPattern(
+        QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")));
+    QVERIFY(!m_descriptions.isEmpty());
+    for (const QByteArray& d : m_descriptions) {
+        QString text = QString::fromUtf8(d);
+        QVERIFY2(QString::fromUtf8(d).toUtf8() == d, d.constData());
+        text.remove(QStringLiteral("疑似"));
+        const auto m = typeExpr.match(text);
+        QVERIFY2(m.hasMatch(), d.constData());
+        QCOMPARE(m.captured(4), typeOf(d));
+        QVERIFY2(m.captured(5).size() == 3, d.constData()); // PHP, JSP or ASP
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZvDetection)
+#include "test_zv_detection.moc"
