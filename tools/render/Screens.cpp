@@ -7,9 +7,12 @@
 #include "MainWindow.h"
 #include "PathDialog.h"
 #include "PathList.h"
+#include "SExportWidget.h"
 #include "SMessageBox.h"
+#include "SPlot.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
+#include "WebShellTableView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,7 +21,10 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -77,6 +83,29 @@ QImage versionBox()
     box.setFixedSize(400, 170);
     box.setUrl("https://www.zorvel.example/download/qzv-1.9.0.exe");
     box.show();
+    return renderOnDesktop(&window);
+}
+
+// The report export dialog, a window of its own, with Word chosen.
+QImage exportDialog()
+{
+    SExportWidget dialog;
+    dialog.formatButton(1)->click();
+    return renderOnDesktop(&dialog);
+}
+
+// The statistics page after a scan that found several types.
+QImage statisticsPage()
+{
+    MainWindow window;
+    ScanWidget* pages = window.scanWidget();
+    pages->chart()->setTypeCounts({{"", 1},
+                                   {"ASPCmd", 2},
+                                   {"JSPSpy", 1},
+                                   {"PHPSpy", 6},
+                                   {QString::fromUtf8("一句话木马"), 4},
+                                   {"WebShell", 3}});
+    pages->pageStack()->setCurrentIndex(ScanWidget::StatisticsPage);
     return renderOnDesktop(&window);
 }
 
@@ -145,6 +174,40 @@ QImage inScanPage(bool finished)
     return renderOnDesktop(&window);
 }
 
+// The delete confirmation over the scan summary, as the delete action of a row
+// asks it: for a real file, its path shortened to 15 characters.
+QImage deleteConfirmation()
+{
+    ScanStage stage;
+    QTemporaryDir site(QDir::tempPath() + "/www-XXXXXX");
+    const QString shell = site.filePath("upload/shell.php");
+    QDir(site.path()).mkpath("upload");
+    QFile file(shell);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<?php @eval($_POST['x']); ?>");
+    file.close();
+
+    MainWindow window;
+    window.scanWidget()->onStartScan({site.path()}, false);
+    InScanWidget* page = window.scanWidget()->inScanPage();
+    page->scanThread()->stop();
+    QCoreApplication::processEvents();
+    TWebShellList rows = sampleDetections();
+    rows.insert(rows.begin(),
+                {9, shell.toStdString(), "PHPEval-执行外部提交代码的一句话后门，请立即删除", true});
+    page->onScanInfo(rows, 100);
+    page->onScanFinished(0, QString());
+
+    QImage shot;
+    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) {
+        shot = renderOnDesktop(&window);
+        return 0; // declined: nothing is deleted
+    });
+    page->onDeleteFile(page->tableView()->model()->index(0, 2));
+    SBaseStyleDialog::setExecHook({});
+    return shot;
+}
+
 // Every picture of the bundle at twice its size, the title-bar family on the
 // title bar's gold, the rest on a pale gold, each with its resource path.
 QImage pictureSheet()
@@ -194,11 +257,15 @@ const QList<Screen>& screens()
                  QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
          }},
         {"version", "the new-version box with its download link", versionBox},
+        {"export", "the report export dialog with Word chosen", exportDialog},
+        {"statistics", "the statistics page: detections per type", statisticsPage},
         {"scan-targets", "the scan target dialog with remembered folders, some ticked", scanTargets},
         {"in-scan", "the in-scan page during a scan: progress, elapsed time, live rows",
          [] { return inScanPage(false); }},
         {"scan-done", "the in-scan page after a scan: the summary with its links",
          [] { return inScanPage(true); }},
+        {"delete-confirm", "the delete confirmation of a detected file over the scan summary",
+         deleteConfirmation},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;
