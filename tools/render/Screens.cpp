@@ -155,8 +155,9 @@ TWebShellList sampleDetections()
     };
 }
 
-// The main window on the in-scan page: a scan under way with rows, or its summary.
-QImage inScanPage(bool finished)
+// The main window on the in-scan page: a scan under way with rows, or its summary; or, while the
+// scan runs, the notice that refuses to close the window.
+QImage inScanPage(bool finished, bool closeRefused = false)
 {
     ScanStage stage;
     MainWindow window;
@@ -171,6 +172,14 @@ QImage inScanPage(bool finished)
         page->onTimerUpdate();
     if (finished)
         page->onScanFinished(0, QString());
+    if (closeRefused) {
+        // What onCloseButtonClicked shows while a scan runs.
+        SMessageBox box(&window);
+        box.setMessage(MainWindow::tr("scan is in progress, please retry later"), true);
+        box.move(205, 90);
+        box.show();
+        return renderOnDesktop(&window);
+    }
     return renderOnDesktop(&window);
 }
 
@@ -251,11 +260,8 @@ const QList<Screen>& screens()
                                    .arg("/var/www/html/upload/shell.php"),
                                false);
          }},
-        {"close-refused", "closing while a scan runs: the notice with OK alone",
-         [] {
-             return messageBox(
-                 QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
-         }},
+        {"close-refused", "closing while a scan runs: the notice with OK alone over the in-scan page",
+         [] { return inScanPage(false, true); }},
         {"version", "the new-version box with its download link", versionBox},
         {"export", "the report export dialog with Word chosen", exportDialog},
         {"statistics", "the statistics page: detections per type", statisticsPage},
