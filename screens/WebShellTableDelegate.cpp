@@ -16,9 +16,9 @@ const QString& adviceLink()
     return link;
 }
 
-constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter;   // 129
-constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;     // 132
-const QColor kActionColour(0x15, 0x6B, 0xBD);                   // #156BBD
+constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter; // 129
+constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;   // 132
+const QColor kActionColour(0x15, 0x6B, 0xBD);                  // #156BBD
 const QColor kSelectedBackground(0xDC, 0xE8, 0xF5);
 
 // Base of the operation column's areas: the 90-pixel pair of links sits as if centring a
@@ -30,9 +30,7 @@ int actionBase(const QRect& cell)
 
 } // namespace
 
-WebShellTableDelegate::WebShellTableDelegate(QObject* parent) : QItemDelegate(parent)
-{
-}
+WebShellTableDelegate::WebShellTableDelegate(QObject* parent) : QItemDelegate(parent) {}
 
 QString WebShellTableDelegate::elidedPath(const QString& path)
 {

@@ -7,4 +7,7 @@ type=${QZV_BUILD_TYPE:-RelWithDebInfo}
 if [[ ! -f build/CMakeCache.txt ]] || ! grep -q "CMAKE_BUILD_TYPE:STRING=$type\$" build/CMakeCache.txt; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
 fi
+# moc keeps a timestamp per library and misses headers that a pull added to a
+# globbed folder; without it moc re-checks every header (cheap: unchanged ones are skipped).
+find build -path '*_autogen/timestamp' -delete
 cmake --build build -j "$(nproc)"
