@@ -125,10 +125,7 @@ public:
         if (!m_verdict.found)
             return false;
         d.confirmed = m_verdict.confirmed;
-        d.md5 = QCryptographicHash::hash(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())),
-                                         QCryptographicHash::Md5)
-                    .toHex()
-                    .toStdString();
+        d.md5 = md5Of(path);
         d.rawPath = path;
         d.filepath = PathText::display(path);
         d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
@@ -170,10 +167,31 @@ private:
             const size_t room = m_maxSize - m_buffer.size();
             m_buffer.append(chunk, std::min<size_t>(size_t(n), room));
             if (m_buffer.size() >= m_maxSize)
-                break; // grew past the limit while we read: scan the head
+                break; // a larger file: its head is scanned, padding cannot hide a shell
         }
         close(fd);
+        m_truncated = m_buffer.size() >= m_maxSize && std::uint64_t(st.st_size) > m_maxSize;
         return true;
+    }
+
+    // The MD5 of the whole file, also when only its head was scanned.
+    std::string md5Of(const std::string& path) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (!m_truncated) {
+            hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+            return hash.result().toHex().toStdString();
+        }
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            char chunk[65536];
+            ssize_t n;
+            while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0)
+                    hash.addData(QByteArrayView(chunk, n));
+            close(fd);
+        }
+        return hash.result().toHex().toStdString();
     }
 
     void scanLayer(const std::string& bytes, int depth)
@@ -202,6 +220,7 @@ private:
     YR_SCANNER* m_scanner = nullptr;
     bool m_deep;
     std::uint64_t m_maxSize;
+    bool m_truncated = false;
     Verdict m_verdict;
     std::string m_buffer;
     size_t m_decoded = 0;
@@ -269,7 +288,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     };
     pool.emplace_back([&] {
         try {
-            Walker walker(WalkOptions{options.deep, maxSize}, warn, [&](std::string&& path) {
+            Walker walker(WalkOptions{options.deep, 0}, warn, [&](std::string&& path) {
                 std::lock_guard<std::mutex> lock(mutex);
                 queue.push_back(std::move(path));
                 ++total;
