@@ -18,8 +18,11 @@ ResultDb::ResultDb(const std::string& path) : m_path(path)
                         nullptr) != SQLITE_OK)
         fail("open");
     sqlite3_busy_timeout(m_db, 10000);
+    // The file is rebuilt by every scan, so it needs no protection against a
+    // power cut; skipping the syncs keeps a loaded disk from slowing the scan.
+    // Readers still see every commit whole (WAL).
+    exec("PRAGMA synchronous=OFF");
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
     static const char* const kSchema =
         "BEGIN;"
         "CREATE TABLE tbl_b(id INTEGER PRIMARY KEY, md5hash TEXT, filepath TEXT, description TEXT,"
