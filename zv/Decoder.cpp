@@ -10,6 +10,19 @@
 namespace {
 
 constexpr size_t kMinEncoded = 16; // shorter literals hide nothing worth a layer
+constexpr size_t kMaxPiece = 16;   // longest piece of a name glued from parts
+
+bool isWordPiece(const std::string& text, size_t from, size_t len)
+{
+    if (len == 0)
+        return false;
+    for (size_t i = from; i < from + len; ++i) {
+        const unsigned char c = text[i];
+        if (!std::isalnum(c) && c != '_' && c != '.')
+            return false;
+    }
+    return true;
+}
 
 int base64Value(unsigned char c)
 {
@@ -37,14 +50,65 @@ int hexValue(unsigned char c)
     return -1;
 }
 
-// The lower-cased text just before position pos, for telling which function a
-// literal is handed to.
-std::string contextBefore(const std::string& text, size_t pos, size_t width = 48)
+size_t spelledEscapes(const std::string& literal)
 {
-    const size_t from = pos > width ? pos - width : 0;
-    std::string ctx = text.substr(from, pos - from);
-    std::transform(ctx.begin(), ctx.end(), ctx.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ctx;
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < literal.size(); ++i) {
+        if (literal[i] != '\\')
+            continue;
+        const char c = literal[i + 1];
+        if (c == '\\') {
+            ++i; // an escaped backslash starts nothing
+            continue;
+        }
+        if (((c == 'x' || c == 'X') && hexValue(literal[i + 2]) >= 0) || (c >= '0' && c <= '7') ||
+            (c == 'u' && literal[i + 2] == '0'))
+            ++n;
+    }
+    return n;
+}
+
+// True when needle (lower case) occurs, in any case, within the 48 bytes
+// before pos: tells which function a literal is handed to.
+bool nearBefore(const std::string& text, size_t pos, const char* needle)
+{
+    const size_t n = std::strlen(needle);
+    const size_t from = pos > 48 ? pos - 48 : 0;
+    for (size_t i = from; i + n <= pos; ++i) {
+        size_t k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(text[i + k])) == needle[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// True when every byte could belong to base64 or hex data (line breaks and
+// their escapes allowed); a blank or punctuation ends the check at once.
+bool encodedAlphabet(const char* p, size_t len)
+{
+    // Encoded data mixes cases and digits; names and message keys such as
+    // "apihelp-query-param" do not.
+    bool upper = false, lower = false, digit = false;
+    for (size_t i = 0; i < len; ++i) {
+        const unsigned char c = p[i];
+        if (base64Value(c) < 0 && c != '=' && c != '\r' && c != '\n' && c != '\\')
+            return false;
+        upper = upper || (c >= 'A' && c <= 'Z');
+        lower = lower || (c >= 'a' && c <= 'z');
+        digit = digit || (c >= '0' && c <= '9');
+    }
+    const bool hexOnly = !upper || !lower; // hex comes in one case
+    return (upper && lower && (digit || len >= 40)) || (hexOnly && digit && len % 2 == 0);
+}
+
+bool serverCode(const std::string& text, unsigned options)
+{
+    if (options & Decoder::DecodedLayer)
+        return true;
+    return text.find("<?") != std::string::npos || text.find("<%") != std::string::npos ||
+           text.find("<jsp:") != std::string::npos;
 }
 
 bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t maxOutput)
@@ -107,9 +171,14 @@ bool base64(const std::string& in, std::string& out)
     unsigned buffer = 0;
     int bits = 0;
     size_t symbols = 0;
-    for (unsigned char c : in) {
-        if (c == '=' || std::isspace(c) || c == '\\')
-            continue; // padding, line breaks and escaped line breaks
+    for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char c = in[i];
+        if (c == '\\' && i + 1 < in.size() && (in[i + 1] == 'n' || in[i + 1] == 'r')) {
+            ++i; // an escaped line break inside a quoted literal
+            continue;
+        }
+        if (c == '=' || c == '\r' || c == '\n')
+            continue; // padding and line breaks
         const int v = base64Value(c);
         if (v < 0)
             return false;
@@ -143,10 +212,19 @@ bool inflateAny(const std::string& in, std::string& out, size_t maxOutput)
 {
     if (in.size() < 8)
         return false;
-    // gzinflate (raw deflate), gzuncompress (zlib) and gzdecode (gzip)
-    for (int windowBits : {-15, 15, 31})
-        if (inflateWith(in, out, windowBits, maxOutput) && looksLikeText(out))
-            return true;
+    // gzuncompress (zlib), gzdecode (gzip) and gzinflate (raw deflate); the
+    // first two announce themselves in their header, raw deflate cannot start
+    // with block type 3.
+    const unsigned char b0 = in[0], b1 = in[1];
+    int windowBits = 0;
+    if ((b0 & 0x0F) == 8 && (b0 >> 4) <= 7 && ((b0 << 8) | b1) % 31 == 0)
+        windowBits = 15;
+    else if (b0 == 0x1F && b1 == 0x8B)
+        windowBits = 31;
+    else if (((b0 >> 1) & 3) != 3)
+        windowBits = -15;
+    if (windowBits != 0 && inflateWith(in, out, windowBits, maxOutput) && looksLikeText(out))
+        return true;
     out.clear();
     return false;
 }
@@ -322,10 +400,14 @@ bool looksLikeText(const std::string& bytes)
     return bad * 100 <= n * 2;
 }
 
-std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits)
+std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits, unsigned options)
 {
     std::vector<std::string> layers;
     bool concatenated = false;
+    int shortJoins = 0;
+    const bool hasRot13 = text.find("rot13") != std::string::npos || text.find("ROT13") != std::string::npos;
+    const bool hasStrrev =
+        text.find("strrev") != std::string::npos || text.find("STRREV") != std::string::npos;
     for (size_t i = 0; i < text.size() && layers.size() < limits.maxLayers; ++i) {
         const char quote = text[i];
         if (quote != '\'' && quote != '"')
@@ -347,8 +429,9 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             i = j;
             continue;
         }
-        // A closing quote followed by "." or "+" and another literal: worth joining.
-        if (!concatenated) {
+        // Short pieces glued together ('as' . 'sert') hide names; ordinary
+        // code joins long texts. Two such joins make the file worth joining.
+        if (!concatenated && len <= kMaxPiece) {
             size_t k = j + 1;
             while (k < text.size() && text[k] == ' ')
                 ++k;
@@ -356,32 +439,55 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 ++k;
                 while (k < text.size() && text[k] == ' ')
                     ++k;
-                if (k < text.size() && (text[k] == '\'' || text[k] == '"' ||
-                                        text.compare(k, 4, "chr(") == 0 || text.compare(k, 4, "Chr(") == 0))
+                if (k < text.size() && (text[k] == '\'' || text[k] == '"')) {
+                    const size_t close = text.find(text[k], k + 1);
+                    if (close != std::string::npos && close - k - 1 <= kMaxPiece &&
+                        isWordPiece(text, i + 1, len) && isWordPiece(text, k + 1, close - k - 1))
+                        concatenated = ++shortJoins >= 2;
+                } else if (text.compare(k, 4, "chr(") == 0 || text.compare(k, 4, "Chr(") == 0) {
                     concatenated = true;
+                }
             }
         }
         if (len >= kMinEncoded) {
-            std::string literal = text.substr(i + 1, len);
-            const std::string ctx = contextBefore(text, i);
-            if (escaped && quote == '"') {
-                std::string plain = unescapeLiteral(literal);
-                if (plain != literal)
-                    addLayer(layers, std::string(plain), limits);
-                literal = std::move(plain);
+            // Cheap checks on the text in place first: most literals are
+            // words and sentences that decode to nothing.
+            const char* lit = text.data() + i + 1;
+            const bool spelled = escaped && quote == '"' && spelledEscapes(text.substr(i + 1, len)) >= 3;
+            // data://text/plain;base64,... handed to include or fopen
+            const size_t dataAt =
+                text.compare(i + 1, 5, "data:") == 0 ? text.find(";base64,", i + 1) : std::string::npos;
+            if (dataAt != std::string::npos && dataAt < j) {
+                std::string decoded;
+                if (base64(text.substr(dataAt + 8, j - dataAt - 8), decoded))
+                    addDecoded(layers, std::move(decoded), limits);
             }
-            std::string decoded;
-            if (ctx.find("rot13") != std::string::npos)
-                addLayer(layers, rot13(literal), limits);
-            if (ctx.find("strrev") != std::string::npos)
-                addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
-            if (hex(literal, decoded))
-                addDecoded(layers, std::move(decoded), limits);
-            else if (base64(literal, decoded))
-                addDecoded(layers, std::move(decoded), limits);
+            const bool rot = hasRot13 && nearBefore(text, i, "rot13");
+            const bool rev = hasStrrev && nearBefore(text, i, "strrev");
+            if (spelled || rot || rev || encodedAlphabet(lit, len)) {
+                std::string literal = text.substr(i + 1, len);
+                if (spelled) {
+                    std::string plain = unescapeLiteral(literal);
+                    addLayer(layers, std::string(plain), limits);
+                    literal = std::move(plain);
+                }
+                std::string decoded;
+                if (rot)
+                    addLayer(layers, rot13(literal), limits);
+                if (rev)
+                    addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
+                if (hex(literal, decoded))
+                    addDecoded(layers, std::move(decoded), limits);
+                else if (base64(literal, decoded))
+                    addDecoded(layers, std::move(decoded), limits);
+            }
         }
         i = j;
     }
+    // Joining pieces and Java's \uXXXX escapes only matter in server-side
+    // code: a page with <? or <%, or a layer already decoded from one.
+    if (!serverCode(text, options))
+        return layers;
     // Java reads \uXXXX escapes anywhere in the source, code included.
     if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos) {
         std::string plain = unescapeUnicode(text);

@@ -16,7 +16,16 @@ struct Limits
     size_t maxOutput = 8 * 1024 * 1024; // bytes of one decoded text
 };
 
-std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits = Limits());
+// DecodedLayer: the text came out of a decoded layer, not straight from a
+// file, so it may be server-side code without its <? or <% opening.
+enum Option : unsigned
+{
+    FileText = 0,
+    DecodedLayer = 1
+};
+
+std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits = Limits(),
+                                    unsigned options = FileText);
 
 // One layer helpers, exposed for the tests.
 bool base64(const std::string& in, std::string& out);

@@ -7,10 +7,9 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocument>
-#include <QTextOption>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -91,6 +90,35 @@ std::string plainAdvice(std::string advice)
         }
     }
     return advice;
+}
+
+struct ReportSummary
+{
+    std::map<std::string, std::pair<int, int>> perType; // type -> confirmed, suspicious
+    int confirmed = 0;
+};
+
+ReportSummary summarize(const ReportData& data)
+{
+    ReportSummary sum;
+    for (const ReportRow& row : data.rows) {
+        auto& counts = sum.perType[row.type];
+        (row.confirmed ? counts.first : counts.second)++;
+        sum.confirmed += row.confirmed ? 1 : 0;
+    }
+    return sum;
+}
+
+std::string modeText(const std::string& mode)
+{
+    return mode == "deepscan" ? "深度扫描" : mode == "scan" ? "快速扫描" : "未知";
+}
+
+std::string totalsText(const ReportData& data, const ReportSummary& sum)
+{
+    return "共发现 " + std::to_string(data.rows.size()) + " 个可疑文件，其中确认 " +
+           std::to_string(sum.confirmed) + " 个，疑似 " +
+           std::to_string(data.rows.size() - size_t(sum.confirmed)) + " 个。";
 }
 
 } // namespace
@@ -193,13 +221,8 @@ std::string reportCsv(const ReportData& data)
 
 std::string reportHtml(const ReportData& data, bool forWord)
 {
-    std::map<std::string, std::pair<int, int>> perType; // type -> confirmed, suspicious
-    int confirmed = 0;
-    for (const ReportRow& row : data.rows) {
-        auto& counts = perType[row.type];
-        (row.confirmed ? counts.first : counts.second)++;
-        confirmed += row.confirmed ? 1 : 0;
-    }
+    const ReportSummary sum = summarize(data);
+    const auto& perType = sum.perType;
     std::string h;
     if (forWord)
         h += "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
@@ -222,11 +245,7 @@ std::string reportHtml(const ReportData& data, bool forWord)
          "</style>\n</head>\n<body>\n";
     h += "<h1>Webshell 扫描报告</h1>\n";
     h += "<p>扫描时间：" + htmlEscape(data.started.empty() ? "未知" : data.started) + "<br>\n";
-    h += "扫描方式：" +
-         std::string(data.mode == "deepscan" ? "深度扫描"
-                     : data.mode == "scan"   ? "快速扫描"
-                                             : "未知") +
-         "<br>\n";
+    h += "扫描方式：" + modeText(data.mode) + "<br>\n";
     if (!data.targets.empty()) {
         std::string targets = htmlEscape(data.targets);
         for (size_t at; (at = targets.find('\n')) != std::string::npos;)
@@ -234,9 +253,7 @@ std::string reportHtml(const ReportData& data, bool forWord)
         h += "扫描目标：" + targets + "<br>\n";
     }
     h += "报告生成时间：" + nowText() + "</p>\n";
-    h += "<p>共发现 " + std::to_string(data.rows.size()) + " 个可疑文件，其中确认 " +
-         std::to_string(confirmed) + " 个，疑似 " + std::to_string(data.rows.size() - size_t(confirmed)) +
-         " 个。</p>\n";
+    h += "<p>" + totalsText(data, sum) + "</p>\n";
 
     h += "<h2>按类型统计</h2>\n";
     h += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
@@ -268,7 +285,117 @@ std::string reportHtml(const ReportData& data, bool forWord)
 
 namespace {
 
-void writePdf(const ReportData& data, QSaveFile& file)
+// Lays the report out page by page with a painter. QTextDocument tables grow
+// slower than linearly with their rows; this stays linear, so thousands of
+// detections fit in the front end's 30-second wait.
+class PdfLayout
+{
+public:
+    explicit PdfLayout(QPdfWriter& writer) : m_writer(writer), m_painter(&writer)
+    {
+        const QRect paint = writer.pageLayout().paintRectPixels(writer.resolution());
+        m_width = paint.width();
+        m_height = paint.height();
+        m_body = QFont(QString::fromLatin1(kReportFont));
+        m_body.setPointSizeF(8);
+        m_bold = m_body;
+        m_bold.setBold(true);
+        m_heading = m_body;
+        m_heading.setPointSizeF(12);
+        m_heading.setBold(true);
+        m_title = m_body;
+        m_title.setPointSizeF(18);
+        m_title.setBold(true);
+        m_pad = writer.resolution() / 40.0; // about 0.6 mm
+        m_painter.setPen(QPen(Qt::black, writer.resolution() / 150.0));
+    }
+
+    bool ok() const { return m_painter.isActive(); }
+
+    void paragraph(const QString& text, const QFont& font, qreal gapAfter)
+    {
+        m_painter.setFont(font);
+        const QRectF r = m_painter.boundingRect(QRectF(0, 0, m_width, 1e7), Qt::TextWordWrap, text);
+        room(r.height());
+        m_painter.drawText(QRectF(0, m_y, m_width, r.height()), Qt::TextWordWrap, text);
+        m_y += r.height() + gapAfter;
+    }
+
+    void heading(const QString& text) { paragraph(text, m_heading, m_pad * 2); }
+    void title(const QString& text) { paragraph(text, m_title, m_pad * 4); }
+    void line(const QString& text) { paragraph(text, m_body, m_pad); }
+    void space() { m_y += m_pad * 4; }
+
+    // A table whose header row repeats on every page it spans. The columns
+    // listed in wrapAnywhere break anywhere (paths), the others at words.
+    void table(const QList<qreal>& fractions, const QStringList& header, const QList<QStringList>& rows,
+               const QList<int>& wrapAnywhere)
+    {
+        QList<qreal> widths;
+        for (qreal f : fractions)
+            widths << f * m_width;
+        auto flagsFor = [&](int column) {
+            return (wrapAnywhere.contains(column) ? Qt::TextWrapAnywhere : Qt::TextWordWrap) | Qt::AlignLeft |
+                   Qt::AlignTop;
+        };
+        auto rowHeight = [&](const QStringList& cells, const QFont& font) {
+            m_painter.setFont(font);
+            qreal h = 0;
+            for (int c = 0; c < cells.size(); ++c) {
+                const QRectF r =
+                    m_painter.boundingRect(QRectF(0, 0, widths[c] - 2 * m_pad, 1e7), flagsFor(c), cells[c]);
+                h = std::max(h, r.height());
+            }
+            return h + 2 * m_pad;
+        };
+        auto drawRow = [&](const QStringList& cells, const QFont& font, qreal h, bool shaded) {
+            m_painter.setFont(font);
+            qreal x = 0;
+            for (int c = 0; c < cells.size(); ++c) {
+                const QRectF cell(x, m_y, widths[c], h);
+                if (shaded)
+                    m_painter.fillRect(cell, QColor(0xDC, 0xE6, 0xF1));
+                m_painter.drawRect(cell);
+                m_painter.drawText(cell.adjusted(m_pad, m_pad, -m_pad, -m_pad), flagsFor(c), cells[c]);
+                x += widths[c];
+            }
+            m_y += h;
+        };
+        const qreal headerHeight = rowHeight(header, m_bold);
+        room(headerHeight * 2);
+        drawRow(header, m_bold, headerHeight, true);
+        for (const QStringList& row : rows) {
+            const qreal h = rowHeight(row, m_body);
+            if (m_y + h > m_height && m_y > headerHeight) {
+                newPage();
+                drawRow(header, m_bold, headerHeight, true);
+            }
+            drawRow(row, m_body, h, false);
+        }
+        m_y += m_pad * 4;
+    }
+
+    void end() { m_painter.end(); }
+
+private:
+    void room(qreal h)
+    {
+        if (m_y + h > m_height && m_y > 0)
+            newPage();
+    }
+    void newPage()
+    {
+        m_writer.newPage();
+        m_y = 0;
+    }
+
+    QPdfWriter& m_writer;
+    QPainter m_painter;
+    qreal m_width = 0, m_height = 0, m_y = 0, m_pad = 0;
+    QFont m_body, m_bold, m_heading, m_title;
+};
+
+bool writePdf(const ReportData& data, QSaveFile& file)
 {
     // The PDF needs fonts, hence a GUI application; the offscreen platform
     // needs no display.
@@ -288,15 +415,51 @@ void writePdf(const ReportData& data, QSaveFile& file)
     writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
     writer.setResolution(300);
 
-    QTextDocument doc;
-    QFont font(QString::fromLatin1(kReportFont));
-    font.setPointSizeF(8);
-    doc.setDefaultFont(font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(QString::fromStdString(reportHtml(data, false)));
-    doc.print(&writer);
+    const ReportSummary sum = summarize(data);
+    PdfLayout pdf(writer);
+    if (!pdf.ok())
+        return false;
+    pdf.title(QStringLiteral("Webshell 扫描报告"));
+    pdf.line(QStringLiteral("扫描时间：") +
+             (data.started.empty() ? QStringLiteral("未知") : QString::fromStdString(data.started)));
+    pdf.line(QStringLiteral("扫描方式：") + QString::fromStdString(modeText(data.mode)));
+    if (!data.targets.empty())
+        pdf.line(QStringLiteral("扫描目标：") +
+                 QString::fromStdString(data.targets).replace('\n', QStringLiteral("，")));
+    pdf.line(QStringLiteral("报告生成时间：") + QString::fromStdString(nowText()));
+    pdf.line(QString::fromStdString(totalsText(data, sum)));
+    pdf.space();
+
+    pdf.heading(QStringLiteral("按类型统计"));
+    QList<QStringList> typeRows;
+    for (const auto& [type, counts] : sum.perType)
+        typeRows << QStringList{QString::fromStdString(type), QString::number(counts.first),
+                                QString::number(counts.second),
+                                QString::number(counts.first + counts.second)};
+    if (typeRows.isEmpty())
+        typeRows << QStringList{QStringLiteral("未发现 Webshell"), "0", "0", "0"};
+    pdf.table(
+        {0.25, 0.08, 0.08, 0.08},
+        {QStringLiteral("类型"), QStringLiteral("确认"), QStringLiteral("疑似"), QStringLiteral("合计")},
+        typeRows, {});
+
+    pdf.heading(QStringLiteral("检测明细"));
+    QList<QStringList> rows;
+    int n = 0;
+    for (const ReportRow& row : data.rows)
+        rows << QStringList{QString::number(++n), QString::fromStdString(row.path),
+                            QString::fromStdString(row.type),
+                            row.confirmed ? QStringLiteral("确认") : QStringLiteral("疑似"),
+                            QString::fromStdString(row.advice)};
+    if (rows.isEmpty())
+        rows << QStringList{"", QStringLiteral("无"), "", "", ""};
+    pdf.table({0.05, 0.50, 0.14, 0.05, 0.26},
+              {QStringLiteral("序号"), QStringLiteral("文件路径"), QStringLiteral("类型"),
+               QStringLiteral("级别"), QStringLiteral("处理建议")},
+              rows, {1});
+    pdf.line(QStringLiteral("处理建议详见：") + QString::fromLatin1(EngineContract::kAdviceLink));
+    pdf.end();
+    return true;
 }
 
 } // namespace
@@ -309,7 +472,8 @@ std::string writeReport(const ReportData& data, ReportFormat format, const std::
     if (!file.open(QIODevice::WriteOnly))
         throw Failure(ExitCode::ReportOutput, fileName + " (" + file.errorString().toStdString() + ")");
     if (format == ReportFormat::Pdf) {
-        writePdf(data, file);
+        if (!writePdf(data, file))
+            throw Failure(ExitCode::ReportOutput, fileName + " (the PDF could not be drawn)");
     } else {
         const std::string text = format == ReportFormat::Csv ? reportCsv(data) : reportHtml(data, true);
         file.write(text.data(), qint64(text.size()));

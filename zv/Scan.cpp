@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -124,10 +125,7 @@ public:
         if (!m_verdict.found)
             return false;
         d.confirmed = m_verdict.confirmed;
-        d.md5 = QCryptographicHash::hash(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())),
-                                         QCryptographicHash::Md5)
-                    .toHex()
-                    .toStdString();
+        d.md5 = md5Of(path);
         d.rawPath = path;
         d.filepath = PathText::display(path);
         d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
@@ -169,10 +167,31 @@ private:
             const size_t room = m_maxSize - m_buffer.size();
             m_buffer.append(chunk, std::min<size_t>(size_t(n), room));
             if (m_buffer.size() >= m_maxSize)
-                break; // grew past the limit while we read: scan the head
+                break; // a larger file: its head is scanned, padding cannot hide a shell
         }
         close(fd);
+        m_truncated = m_buffer.size() >= m_maxSize && std::uint64_t(st.st_size) > m_maxSize;
         return true;
+    }
+
+    // The MD5 of the whole file, also when only its head was scanned.
+    std::string md5Of(const std::string& path) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (!m_truncated) {
+            hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+            return hash.result().toHex().toStdString();
+        }
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            char chunk[65536];
+            ssize_t n;
+            while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0)
+                    hash.addData(QByteArrayView(chunk, n));
+            close(fd);
+        }
+        return hash.result().toHex().toStdString();
     }
 
     void scanLayer(const std::string& bytes, int depth)
@@ -188,7 +207,8 @@ private:
     {
         if (depth > kMaxDecodeDepth || !m_verdict.hint)
             return;
-        for (std::string& layer : Decoder::decodeOnce(bytes)) {
+        const unsigned options = depth > 1 ? Decoder::DecodedLayer : Decoder::FileText;
+        for (std::string& layer : Decoder::decodeOnce(bytes, Decoder::Limits(), options)) {
             if (m_decoded + layer.size() > kMaxDecodedPerFile)
                 return;
             m_decoded += layer.size();
@@ -200,6 +220,7 @@ private:
     YR_SCANNER* m_scanner = nullptr;
     bool m_deep;
     std::uint64_t m_maxSize;
+    bool m_truncated = false;
     Verdict m_verdict;
     std::string m_buffer;
     size_t m_decoded = 0;
@@ -239,62 +260,102 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     db.setInfo("mode", options.deep ? "deepscan" : "scan");
 
     const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
-    Walker walker(WalkOptions{options.deep, maxSize}, warn);
-    for (const std::string& target : targets)
-        walker.add(target);
-    std::vector<WalkEntry>& entries = walker.entries();
     std::string targetText;
     for (const std::string& t : targets)
         targetText += (targetText.empty() ? "" : "\n") + PathText::display(t);
     db.setInfo("targets", targetText);
-    db.setInfo("files", std::to_string(entries.size()));
-    progress(0);
+
+    // The walk feeds the workers as it goes; the percentage starts once it
+    // has counted everything, so it stays honest.
+    std::mutex mutex;
+    std::condition_variable wake, work;
+    std::deque<std::string> queue;
+    std::vector<Detection> pending;
+    std::vector<std::string> errors;
+    size_t total = 0, done = 0;
+    bool walking = true;
+    std::atomic<bool> abort{false};
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, std::min<unsigned>(threads, 32));
-    if (threads > entries.size())
-        threads = std::max<size_t>(1, entries.size());
-
-    std::atomic<size_t> next{0}, done{0};
-    std::atomic<bool> abort{false};
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<Detection> pending;
-    std::vector<std::string> workerErrors;
-    unsigned running = threads;
+    unsigned running = threads + 1; // the workers and the walker
 
     std::vector<std::thread> pool;
+    auto finishThread = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        wake.notify_all();
+    };
+    pool.emplace_back([&] {
+        try {
+            Walker walker(WalkOptions{options.deep, 0}, warn, [&](std::string&& path) {
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(std::move(path));
+                ++total;
+                work.notify_one();
+            });
+            for (const std::string& target : targets) {
+                if (abort)
+                    break;
+                walker.add(target);
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(mutex);
+            errors.push_back(e.what());
+            abort = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            walking = false;
+            work.notify_all();
+        }
+        finishThread();
+    });
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             try {
                 Worker worker(rules.rules(), options.deep, maxSize);
+                std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
-                    const size_t i = next.fetch_add(1);
-                    if (i >= entries.size() || abort)
-                        break;
+                    work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
+                    if (abort || queue.empty())
+                        break; // nothing left and the walk is over
+                    const std::string path = std::move(queue.front());
+                    queue.pop_front();
+                    lock.unlock();
                     Detection d;
-                    if (worker.scanFile(entries[i].path, d)) {
-                        std::lock_guard<std::mutex> lock(mutex);
+                    const bool found = worker.scanFile(path, d);
+                    lock.lock();
+                    if (found) {
                         pending.push_back(std::move(d));
                         wake.notify_all();
                     }
-                    done.fetch_add(1);
+                    ++done;
                 }
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(mutex);
-                workerErrors.push_back(e.what());
+                errors.push_back(e.what());
                 abort = true;
+                work.notify_all();
             }
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
-            wake.notify_all();
+            finishThread();
         });
     }
+    auto stopAll = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            abort = true;
+            work.notify_all();
+        }
+        for (std::thread& t : pool)
+            t.join();
+    };
 
-    int shown = 0;
+    int shown = -1;
     try {
         std::unique_lock<std::mutex> lock(mutex);
         auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
+        bool counted = false;
         for (;;) {
             // Wake for a detection (shown within kMinCommitGap) or for progress.
             wake.wait_for(lock, kCommitInterval, [&] { return running == 0 || !pending.empty(); });
@@ -305,6 +366,8 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
                 lock.lock();
             }
             const bool finished = running == 0;
+            const bool walked = !walking;
+            const size_t doneNow = done, totalNow = total;
             std::vector<Detection> batch;
             batch.swap(pending);
             lock.unlock();
@@ -312,8 +375,14 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
                 db.add(batch);
                 lastCommit = std::chrono::steady_clock::now();
             }
-            if (!entries.empty()) {
-                const int percent = int(std::min<size_t>(99, done.load() * 100 / entries.size()));
+            if (walked && !counted) {
+                counted = true;
+                db.setInfo("files", std::to_string(totalNow));
+                shown = 0;
+                progress(0);
+            }
+            if (counted && totalNow > 0) {
+                const int percent = int(std::min<size_t>(99, doneNow * 100 / totalNow));
                 if (percent > shown) {
                     shown = percent;
                     progress(percent);
@@ -324,15 +393,13 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
                 break;
         }
     } catch (...) {
-        abort = true;
-        for (std::thread& t : pool)
-            t.join();
+        stopAll();
         throw;
     }
     for (std::thread& t : pool)
         t.join();
-    if (!workerErrors.empty())
-        throw Failure(ExitCode::Internal, workerErrors.front());
+    if (!errors.empty())
+        throw Failure(ExitCode::Internal, errors.front());
     db.setInfo("finished", nowText());
     db.finish();
     progress(100);

@@ -13,7 +13,8 @@ struct ScanOptions
     unsigned threads = 0;             // 0: one per core
 };
 
-// The size limits of the two modes.
+// How much of a file each mode scans; a larger file is scanned up to this
+// size (its MD5 still covers all of it), so padding cannot hide a shell.
 constexpr std::uint64_t kScanMaxSize = 8ull * 1024 * 1024;
 constexpr std::uint64_t kDeepScanMaxSize = 64ull * 1024 * 1024;
 

@@ -15,7 +15,18 @@ constexpr int kMaxDepth = 256;
 
 } // namespace
 
-Walker::Walker(WalkOptions options, Warn warn) : m_options(options), m_warn(std::move(warn)) {}
+Walker::Walker(WalkOptions options, Warn warn, Sink sink)
+    : m_options(options), m_warn(std::move(warn)), m_sink(std::move(sink))
+{
+}
+
+void Walker::deliver(std::string&& path)
+{
+    if (m_sink)
+        m_sink(std::move(path));
+    else
+        m_entries.push_back({std::move(path)});
+}
 
 bool Walker::isScriptName(const std::string& name)
 {
@@ -60,7 +71,7 @@ void Walker::add(const std::string& target)
     } else if (S_ISREG(st.st_mode)) {
         // A file named on the command line is scanned whatever its name.
         if (m_options.maxSize == 0 || std::uint64_t(st.st_size) <= m_options.maxSize)
-            m_entries.push_back({target});
+            deliver(std::string(target));
     }
 }
 
@@ -103,7 +114,7 @@ void Walker::walkDir(const std::string& dir, int depth)
                 m_warn("larger than the size limit, skipped: " + path);
                 continue;
             }
-            m_entries.push_back({std::move(path)});
+            deliver(std::move(path));
         }
     }
     closedir(d);

@@ -28,8 +28,10 @@ class Walker
 {
 public:
     using Warn = std::function<void(const std::string&)>;
+    using Sink = std::function<void(std::string&&)>;
 
-    Walker(WalkOptions options, Warn warn);
+    // Without a sink the files are collected in entries().
+    Walker(WalkOptions options, Warn warn, Sink sink = Sink());
 
     // Adds the files under one target (a folder or a single file).
     void add(const std::string& target);
@@ -41,10 +43,12 @@ public:
 
 private:
     void walkDir(const std::string& dir, int depth);
+    void deliver(std::string&& path);
     bool enterOnce(std::uint64_t dev, std::uint64_t ino);
 
     WalkOptions m_options;
     Warn m_warn;
+    Sink m_sink;
     std::vector<WalkEntry> m_entries;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_visited;
 };

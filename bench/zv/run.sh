@@ -62,3 +62,24 @@ printf '%-44s %8s s   ratio %s (vs -N: %s)\n' "zv deepscan" "$zv_deep" "$(ratio 
   "$(ratio "$zv_deep" "$yara_deep_nofollow")"
 printf '%-44s %8s s\n' "yara -p 2 --scan-list scripts (baseline)" "$yara_list"
 printf '%-44s %8s s   ratio %s\n' "zv scan scripts" "$zv_list" "$(ratio "$zv_list" "$yara_list")"
+
+# Reports of a large result set: the front end waits at most 30 s for one.
+rm -f "$work"/data.db*
+python3 - "$work/data.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for t in ("tbl_b", "tbl_s"):
+    db.execute(f"CREATE TABLE {t}(id INTEGER PRIMARY KEY, md5hash TEXT, filepath TEXT, description TEXT)")
+advice = "一句话后门，会执行外部提交的任意代码，请立即删除该文件，详见 https://www.zorvel.example/advice"
+rows = [("0" * 32, f"/srv/www/site{i % 50}/wp-content/uploads/2024/{i % 12}/shell_{i}.php", "PHPEvalBackdoor-" + advice)
+        for i in range(5000)]
+db.executemany("INSERT INTO tbl_b(md5hash, filepath, description) VALUES(?,?,?)", rows)
+db.commit()
+PY
+for format in pdf doc csv; do
+  start=$(date +%s%N)
+  (cd "$work" && "$zv" report -t "$format" -o "$work/report" >/dev/null 2>&1)
+  end=$(date +%s%N)
+  printf '%-44s %8s s   (limit 30 s)\n' "zv report -t $format, 5000 detections" \
+    "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }')"
+done

@@ -37,7 +37,7 @@ struct ZvRun
 // as the unprivileged user, so that file permissions apply to it.
 inline ZvRun runZv(const QStringList& args, const QString& workDir, bool asNobody = false,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                   int timeoutMs = 180000)
+                   int timeoutMs = 180000, const QString& program = ZV_BINARY)
 {
     QProcess p;
     p.setWorkingDirectory(workDir);

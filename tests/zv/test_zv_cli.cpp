@@ -34,6 +34,7 @@ private slots:
     void specialFilesAreHandled();
     void unreadableEntriesAreSkipped();
     void nonUtf8NameIsReportedReadably();
+    void paddedShellIsFoundByItsHead();
     void staleWalIsNotReplayed();
     void everyScanStartsFresh();
     void targetsAreStoredAbsoluteAndClean();
@@ -211,8 +212,14 @@ void TestZvCli::unreadableEntriesAreSkipped()
     const QString work = tmp.filePath("app");
     QDir().mkpath(work);
     makeWorldWritable(work);
-    // As root permissions do not apply, so the engine runs as nobody then.
-    const ZvRun r = runZv({"scan", www}, work, runningAsRoot());
+    // As root permissions do not apply, so the engine runs as nobody then,
+    // from a copy that nobody may run wherever the build tree lies (the
+    // rules are compiled in, so the copy stands alone).
+    const QString engine = work + "/zv";
+    QVERIFY(QFile::copy(ZV_BINARY, engine));
+    QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOther | QFile::ReadOther);
+    const ZvRun r =
+        runZv({"scan", www}, work, runningAsRoot(), QProcessEnvironment::systemEnvironment(), 60000, engine);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
     const auto rows = readRows(work + "/data.db", "tbl_b");
@@ -240,6 +247,21 @@ void TestZvCli::nonUtf8NameIsReportedReadably()
     QCOMPARE(rows[0].filepath, dir + "/sh\\xFF\\xFEll.php");
     QCOMPARE(QString::fromUtf8(rows[0].filepath).toUtf8(), rows[0].filepath);
     QCOMPARE(rows[0].rawpath, rawName);
+}
+
+void TestZvCli::paddedShellIsFoundByItsHead()
+{
+    // A shell padded past the size limit is still scanned (its head) and
+    // reported with the MD5 of the whole file.
+    QTemporaryDir tmp;
+    QByteArray big = kEvalShell;
+    big += QByteArray(9 * 1024 * 1024, ' ');
+    big += "?>\n";
+    QVERIFY(writeFile(tmp.filePath("www/padded.php"), big));
+    QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
+    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].md5, QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex());
 }
 
 void TestZvCli::staleWalIsNotReplayed()

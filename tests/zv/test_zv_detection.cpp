@@ -169,6 +169,15 @@ void TestZvDetection::detection_data()
         {"site/php_obfuscated_vars.php", "b:PHPObfuscatedCode", "b:PHPObfuscatedCode"},
         {"site/php_ld_preload.php", "b:PHPFunctionBypass", "b:PHPFunctionBypass"},
         {"site/php_known_shell.php", "b:PHPKnownShell", "b:PHPKnownShell"},
+        {"site/php_tiny_command.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_agent_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_script_writer.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
+        {"site/php_braced_concat.php", "s:PHPObfuscatedName", "b:PHPVariableFunction"},
+        {"site/php_session_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_remote_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_filter_callback.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
+        {"site/php_eval_glued_b64.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
+        {"site/php_data_include.php", "b:PHPEncodedPayload", "b:PHPEvalBackdoor"},
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
         {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},
@@ -182,6 +191,7 @@ void TestZvDetection::detection_data()
         {"site/jsp_script_engine.jsp", "b:JSPScriptEngine", "b:JSPScriptEngine"},
         {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
         {"site/jsp_unicode.jsp", "s:JSPUnicodeObfuscated", "b:JSPCmdShell"},
+        {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         // ASP and ASP.NET
         {"site/asp_eval.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
@@ -193,6 +203,8 @@ void TestZvDetection::detection_data()
         {"site/asp_upload.asp", "b:ASPUploadBackdoor", "b:ASPUploadBackdoor"},
         {"site/asp_decode_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/aspx_compiler.aspx", "b:ASPXCompilerBackdoor", "b:ASPXCompilerBackdoor"},
+        {"site/asp_two_step.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/asp_script_control.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},

@@ -59,7 +59,7 @@ void TestZvUnits::decodeLayers_data()
         << QByteArray("system($_GET)");
     QTest::newRow("concatenation") << QByteArray("$f = 'as' . 'se' . 'rt'; $f($_POST['x']);")
                                    << QByteArray("$f = 'assert'; $f($_POST['x']);");
-    QTest::newRow("plus concatenation") << QByteArray("Class.forName(\"java.lang.Run\" + \"time\")")
+    QTest::newRow("plus concatenation") << QByteArray("Class.forName(\"java.lang.\" + \"Run\" + \"time\")")
                                         << QByteArray("Class.forName(\"java.lang.Runtime\")");
     QTest::newRow("java unicode escapes")
         << QByteArray("\\u0052\\u0075\\u006e\\u0074\\u0069\\u006d\\u0065.getRuntime()")
@@ -72,7 +72,7 @@ void TestZvUnits::decodeLayers()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    const auto layers = Decoder::decodeOnce(text.toStdString());
+    const auto layers = Decoder::decodeOnce(text.toStdString(), Decoder::Limits(), Decoder::DecodedLayer);
     QStringList seen;
     bool found = false;
     for (const std::string& l : layers) {
@@ -90,6 +90,12 @@ void TestZvUnits::decodeLeavesPlainCodeAlone()
     QVERIFY(Decoder::decodeOnce(plain).empty());
     const std::string binaryish = "$x = 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA';"; // decodes to zero bytes
     QVERIFY(Decoder::decodeOnce(binaryish).empty());
+    // Pieces glued together outside server-side code are left alone.
+    QVERIFY(Decoder::decodeOnce("var f = 'as' + 'se' + 'rt';").empty());
+    QVERIFY(!Decoder::decodeOnce("<?php $f = 'as' . 'se' . 'rt';").empty());
+    // Long texts glued together are ordinary code, not a hidden name.
+    const std::string messages = "$m = 'Hello, ' . $name . '!'; $t = 'The quick brown fox' . ' jumps over';";
+    QVERIFY(Decoder::decodeOnce(messages).empty());
 }
 
 void TestZvUnits::inflateFormats()

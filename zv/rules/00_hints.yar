@@ -26,6 +26,10 @@ rule zv_decode_hint
         $decodebuffer = "decodeBuffer"
         $uudecode = "convert_uudecode"
         $eval = /(eval|assert|execute)\s*\(/ nocase
+        $glue1 = "' . '"
+        $glue2 = "'.'"
+        $glue3 = "\" . \""
+        $glue4 = "\".\""
         $varfunc = /\$\w{1,20}\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/
     condition:
         any of them

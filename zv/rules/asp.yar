@@ -173,3 +173,31 @@ rule zv_aspx_family_spy
     condition:
         $a and zv_asp_request_input
 }
+
+rule zv_asp_tiny_execute
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "极小的页面把外部提交的内容交给Execute或Eval执行，一句话后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $in = /\b\w{1,20}\s*=\s*(\w{1,20}\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Cookies))?\s*[\(\[]/ nocase
+        $run = /\b(execute|executeglobal|eval)\s*[\( ]\s*\(?\s*\w{1,20}\s*\)?\s*(%>|\r|\n|:|$)/ nocase
+    condition:
+        filesize < 1KB and zv_asp_page and $in and $run
+}
+
+rule zv_asp_script_control
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "借脚本控件执行外部提交代码的ASP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $control = "ScriptControl" nocase
+        $run = /\.\s*(ExecuteStatement|Eval|AddCode|Run)\s*[\( ]\s*\(?\s*(\w{1,20}\s*\(\s*)?Request/ nocase
+    condition:
+        $control and $run
+}

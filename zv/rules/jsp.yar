@@ -21,8 +21,9 @@ rule zv_jsp_cmd_shell
         $rt = /Runtime\s*\.\s*getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(/
         $pb = /new\s+ProcessBuilder\s*\(/
         $pi = /ProcessImpl|UNIXProcess|forkAndExec/
+        $el = /\$\{[^}\n]{0,80}(Runtime|ProcessBuilder)[^}\n]{0,160}\bparam(\.|\s*\[)/
     condition:
-        zv_jsp_request_input and any of them
+        (zv_jsp_request_input and any of ($rt, $pb, $pi)) or $el
 }
 
 rule zv_jsp_class_loader

