@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -16,10 +17,12 @@ const QString& adviceLink()
     return link;
 }
 
-constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter;   // 129
-constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;     // 132
-const QColor kActionColour(0x15, 0x6B, 0xBD);                   // #156BBD
+constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter; // 129
+constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;   // 132
+const QColor kActionColour(0x15, 0x6B, 0xBD);                  // #156BBD
 const QColor kSelectedBackground(0xDC, 0xE8, 0xF5);
+// Free pixels between a path that fills its column and the advice column.
+constexpr int kPathGap = 8;
 
 // Base of the operation column's areas: the 90-pixel pair of links sits as if centring a
 // 100-pixel box (integer division truncating toward zero, as C++ does).
@@ -30,9 +33,7 @@ int actionBase(const QRect& cell)
 
 } // namespace
 
-WebShellTableDelegate::WebShellTableDelegate(QObject* parent) : QItemDelegate(parent)
-{
-}
+WebShellTableDelegate::WebShellTableDelegate(QObject* parent) : QItemDelegate(parent) {}
 
 QString WebShellTableDelegate::elidedPath(const QString& path)
 {
@@ -96,8 +97,15 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     if (column == 0) {
         painter->setPen(Qt::black);
-        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine,
-                          elidedPath(index.data(Qt::DisplayRole).toString()));
+        // A path cut to its characters may still be wider than the column: it then ends in "..."
+        // a few pixels before the advice column, so that the two texts never run together.
+        const QString shown = elidedPath(index.data(Qt::DisplayRole).toString());
+        const QFontMetrics metrics(painter->font());
+        const int room = cell.width() - kPathGap;
+        const QString fitted = metrics.horizontalAdvance(shown) <= room
+                                   ? shown
+                                   : metrics.elidedText(shown, Qt::ElideRight, room);
+        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine, fitted);
     } else if (column == 1) {
         const QString description = index.data(Qt::DisplayRole).toString();
         if (description.contains(adviceLink(), Qt::CaseSensitive)) {
@@ -113,7 +121,13 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             painter->setFont(option.font);
         } else {
             painter->setPen(Qt::black);
-            painter->drawText(cell, kLeftVCenter, description);
+            // Likewise an advice longer than its column ends in "..." instead of a cut glyph.
+            const QFontMetrics metrics(painter->font());
+            const int room = cell.width() - kPathGap;
+            painter->drawText(cell, kLeftVCenter,
+                              metrics.horizontalAdvance(description) <= room
+                                  ? description
+                                  : metrics.elidedText(description, Qt::ElideRight, room));
         }
     } else {
         const bool deletable = index.data(Qt::UserRole).toBool();

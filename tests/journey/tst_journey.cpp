@@ -165,7 +165,7 @@ void TestJourney::initTestCase()
             return 0;
         QTest::qWaitForWindowExposed(box);
         m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
-        shoot(QString("box-%1").arg(m_boxes.size()));
+        shoot("box");
         return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
     });
     DesktopShell::setOpenerForTesting([this](const QString& path) {
@@ -275,6 +275,9 @@ void TestJourney::startScanFromStartPage()
 void TestJourney::startPage()
 {
     m_window = std::make_unique<MainWindow>();
+    // Where a window manager would put it: in the middle of the screen, away from its corner.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_pages = m_window->scanWidget();
@@ -295,6 +298,10 @@ void TestJourney::scanTargetDialog()
     QCOMPARE(m_dialog->rowCount(), 2); // the remembered folder and the add row
     QCOMPARE(m_dialog->rowAt(1)->path(), m_oldSite);
     QCOMPARE(m_dialog->rowAt(1)->checkState(), int(Qt::Unchecked));
+    // A window of its own, opened over the middle of the main window.
+    const QPoint offCentre = m_dialog->frameGeometry().center() - m_window->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     shoot("target-dialog");
 
     // Two folders through the folder chooser; the add row stays last.
@@ -333,11 +340,8 @@ void TestJourney::rowsGrowWhileScanning()
     QList<int> liveCounts;
     QMetaObject::Connection watch = connect(m_table->model(), &QAbstractItemModel::modelReset, this, [&] {
         const int rows = m_table->model()->rowCount();
-        if (m_inScan->pageState() == InScanWidget::Scanning && rows > 0 && !liveCounts.contains(rows)) {
+        if (m_inScan->pageState() == InScanWidget::Scanning && rows > 0 && !liveCounts.contains(rows))
             liveCounts << rows;
-            if (liveCounts.size() <= 2)
-                shoot(QString("scanning-%1-rows").arg(rows));
-        }
     });
 
     QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
@@ -353,6 +357,10 @@ void TestJourney::rowsGrowWhileScanning()
              QList<PathList::Entry>({{m_oldSite, true}, {m_webRoot, true}, {m_elsewhere, false}}));
     shoot("scan-started");
 
+    // The first rows arrive while the engine still works through the large application.
+    QTRY_VERIFY_WITH_TIMEOUT(!liveCounts.isEmpty() || m_inScan->pageState() == InScanWidget::Finished,
+                             120000);
+    shoot("scanning");
     QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
     disconnect(watch);
     QStringList seen;
