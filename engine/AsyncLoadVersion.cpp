@@ -1,7 +1,6 @@
 #include "AsyncLoadVersion.h"
 
-#include "AppDir.h"
-#include "EngineContract.h"
+#include "EngineProcess.h"
 #include "RegexExtractor.h"
 #include "ServiceConfig.h"
 
@@ -170,12 +169,11 @@ QByteArray AsyncLoadVersion::readEngineVersionOutput(int timeoutMs, const std::f
 {
     if (exitCode)
         *exitCode = -1;
-    const QString dir = AppDir::path();
     QProcess process;
-    process.setWorkingDirectory(dir);
+    process.setWorkingDirectory(EngineProcess::workingDirectory());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    const QString program = dir + QLatin1Char('/') + QLatin1String(EngineContract::kProgram);
+    const QString program = EngineProcess::programPath();
     qDebug() << program << "version";
     process.start(program, {QStringLiteral("version")}, QIODevice::ReadWrite);
     if (!process.waitForStarted(timeoutMs))

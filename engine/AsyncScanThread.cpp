@@ -121,6 +121,8 @@ void AsyncScanThread::run()
 {
     m_running = true;
     m_progress = 0;
+    if (m_stopRequested) // stopped before the worker began: the engine is not started at all
+        return;
 
     QString program, workingDirectory;
     QStringList arguments;

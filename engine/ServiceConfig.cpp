@@ -100,7 +100,11 @@ Outcome runRequest(const std::function<QNetworkReply*(QNetworkAccessManager&)>& 
     if (reply->isOpen())
         outcome.body = reply->readAll();
     outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError)
+    if (outcome.timedOut)
+        outcome.error = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+    else if (outcome.cancelled)
+        outcome.error = QStringLiteral("given up on request");
+    else if (reply->error() != QNetworkReply::NoError)
         outcome.error = reply->errorString();
     for (const auto& pair : reply->rawHeaderPairs())
         outcome.headerNames.append(pair.first);

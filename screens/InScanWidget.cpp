@@ -60,7 +60,8 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     connect(m_viewLink, &SLabel::clicked, this, &InScanWidget::onViewResult);
     connect(m_thread.get(), &AsyncScanThread::scanFinished, this, &InScanWidget::onScanFinished);
     qRegisterMetaType<TWebShellList>("TWebShellList");
-    connect(m_thread.get(), &AsyncScanThread::scanInfo, this, &InScanWidget::onScanInfo, Qt::QueuedConnection);
+    connect(m_thread.get(), &AsyncScanThread::scanInfo, this, &InScanWidget::onScanInfo,
+            Qt::QueuedConnection);
     connect(m_table, &WebShellTableView::viewFile, this, &InScanWidget::onViewFile);
     connect(m_table, &WebShellTableView::deleteFile, this, &InScanWidget::onDeleteFile);
     connect(m_table, &WebShellTableView::cellDoubleClicked, this, &InScanWidget::onViewFile);

@@ -26,7 +26,8 @@ PathItem::PathItem(int kind, QWidget* parent) : SBaseStyleWidget(parent), m_kind
         buildPathRow();
 }
 
-PathItem::PathItem(const QString& path, QWidget* parent) : SBaseStyleWidget(parent), m_kind(PathRow), m_path(path)
+PathItem::PathItem(const QString& path, QWidget* parent)
+    : SBaseStyleWidget(parent), m_kind(PathRow), m_path(path)
 {
     buildPathRow();
 }
@@ -95,10 +96,9 @@ void PathItem::setFolderChooserForTesting(FolderChooser chooser)
 void PathItem::onAddButtonClicked()
 {
     qDebug() << "onadd button clicked";
-    const QString folder = folderChooser()
-                               ? folderChooser()()
-                               : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
-                                                                   QFileDialog::ShowDirsOnly);
+    const QString folder = folderChooser() ? folderChooser()()
+                                           : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
+                                                                               QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty())
         emit addPathItem(folder);
 }

@@ -1,8 +1,6 @@
 #include "WebShellTableModel.h"
 
-WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent)
-{
-}
+WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void WebShellTableModel::setHeaderLabels(const QStringList& labels)
 {

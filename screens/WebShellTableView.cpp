@@ -30,9 +30,12 @@ WebShellTableView::WebShellTableView(QWidget* parent) : QTableView(parent)
     connect(m_delegate, &WebShellTableDelegate::viewFile, this, &WebShellTableView::viewFile);
     connect(m_delegate, &WebShellTableDelegate::deleteFile, this, &WebShellTableView::deleteFile);
     connect(m_delegate, &WebShellTableDelegate::whiteFile, this, &WebShellTableView::whiteFile);
-    connect(m_delegate, &WebShellTableDelegate::cellDoubleClicked, this, &WebShellTableView::cellDoubleClicked);
-    connect(m_model, &WebShellTableModel::itemCheckStateChanged, this, &WebShellTableView::itemCheckStateChanged);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &WebShellTableView::currentRowChanged);
+    connect(m_delegate, &WebShellTableDelegate::cellDoubleClicked, this,
+            &WebShellTableView::cellDoubleClicked);
+    connect(m_model, &WebShellTableModel::itemCheckStateChanged, this,
+            &WebShellTableView::itemCheckStateChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &WebShellTableView::currentRowChanged);
 }
 
 WebShellTableView::~WebShellTableView()

@@ -28,6 +28,8 @@ namespace {
 
 // How often detections are committed; the front end polls every 300 ms.
 constexpr auto kCommitInterval = std::chrono::milliseconds(100);
+// Detections are committed as they come, but in batches no closer than this.
+constexpr auto kMinCommitGap = std::chrono::milliseconds(20);
 constexpr int kMaxDecodeDepth = 5;
 constexpr size_t kMaxDecodedPerFile = 32 * 1024 * 1024;
 constexpr int kScanTimeoutSeconds = 60;
@@ -274,6 +276,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
                     if (worker.scanFile(entries[i].path, d)) {
                         std::lock_guard<std::mutex> lock(mutex);
                         pending.push_back(std::move(d));
+                        wake.notify_all();
                     }
                     done.fetch_add(1);
                 }
@@ -291,12 +294,24 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     int shown = 0;
     try {
         std::unique_lock<std::mutex> lock(mutex);
+        auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
         for (;;) {
-            const bool finished = wake.wait_for(lock, kCommitInterval, [&] { return running == 0; });
+            // Wake for a detection (shown within kMinCommitGap) or for progress.
+            wake.wait_for(lock, kCommitInterval, [&] { return running == 0 || !pending.empty(); });
+            const auto since = std::chrono::steady_clock::now() - lastCommit;
+            if (running != 0 && since < kMinCommitGap) {
+                lock.unlock();
+                std::this_thread::sleep_for(kMinCommitGap - since); // gather a batch
+                lock.lock();
+            }
+            const bool finished = running == 0;
             std::vector<Detection> batch;
             batch.swap(pending);
             lock.unlock();
-            db.add(batch);
+            if (!batch.empty()) {
+                db.add(batch);
+                lastCommit = std::chrono::steady_clock::now();
+            }
             if (!entries.empty()) {
                 const int percent = int(std::min<size_t>(99, done.load() * 100 / entries.size()));
                 if (percent > shown) {

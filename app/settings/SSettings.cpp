@@ -2,9 +2,7 @@
 
 #include "AppDir.h"
 
-SSettings::SSettings(const QString& fileName) : QSettings(fileName, QSettings::IniFormat)
-{
-}
+SSettings::SSettings(const QString& fileName) : QSettings(fileName, QSettings::IniFormat) {}
 
 QString SSettings::getValue(const QString& key) const
 {

@@ -116,7 +116,8 @@ int main(int argc, char* argv[])
     plain.show();
     QApplication::processEvents();
 
-    std::printf("one scanInfo on the UI thread: model reset + repaint of the visible rows (%d rounds)\n", rounds);
+    std::printf("one scanInfo on the UI thread: model reset + repaint of the visible rows (%d rounds)\n",
+                rounds);
     std::printf("%10s %14s %14s %8s\n", "rows", "in-scan ms", "plain Qt ms", "ratio");
     for (int rows : {1000, 10000, 100000}) {
         const TWebShellList list = makeList(rows);
@@ -143,8 +144,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         std::printf("%10d %14.2f %14.2f %8.2f%s\n", rows, median(ours), median(base), median(ratios),
-                    rows == 10000 ? (median(ours) < 16.0 ? "   (goal < 16 ms: met)" : "   (goal < 16 ms: MISSED)")
-                                  : "");
+                    rows == 10000
+                        ? (median(ours) < 16.0 ? "   (goal < 16 ms: met)" : "   (goal < 16 ms: MISSED)")
+                        : "");
     }
     page.scanThread()->stop();
     return 0;

@@ -66,6 +66,7 @@ private slots:
     void unreachableService();
     void knownDigest();
     void digestCoversEveryPiece();
+    void realEngine();
 
 private:
     EngineStandIn m_engine;
@@ -232,6 +233,31 @@ void TestInstallEvent::digestCoversEveryPiece()
     };
     for (const auto& other : changed)
         QVERIFY(other.hash != base.hash);
+}
+
+void TestInstallEvent::realEngine()
+{
+#ifndef QZV_REAL_ENGINE
+    QSKIP("the bundled engine is not built");
+#else
+    // The bundled engine's version line and machine identifier reach the report.
+    EngineStandIn appDir;
+    QVERIFY(QFile::copy(QStringLiteral(QZV_REAL_ENGINE), appDir.enginePath()));
+    AppDir::setPathForTesting(appDir.path());
+    const int before = m_server->requestCount();
+    QVERIFY(reportInstallEvent("install"));
+    AppDir::setPathForTesting(m_engine.path());
+
+    QCOMPARE(m_server->requestCount(), before + 1);
+    const auto request = m_server->requests().last();
+    const auto match = QRegularExpression("^/v2/event\\?mid=([a-z0-9]{32})&uid=1000000&t=")
+                           .match(QString::fromLatin1(request.target));
+    QVERIFY2(match.hasMatch(), request.target.constData());
+    QVERIFY(QRegularExpression("\"version\" : \"\\d+\\.\\d+\\.\\d+[^\"]*\\\\n\"")
+                .match(QString::fromLatin1(request.body))
+                .hasMatch());
+    QCOMPARE(storedMid(), match.captured(1));
+#endif
 }
 
 int main(int argc, char* argv[])

@@ -2,7 +2,8 @@
 // into a test's application directory under the engine's name and started there like the engine.
 //
 // It writes its arguments to "fakezv.args" in its working directory (each argument followed by a
-// NUL byte) and its process id to "fakezv.pid", then runs the script "fakezv.script" from the same directory, one command a line:
+// NUL byte) and its process id to "fakezv.pid", then runs the script "fakezv.script" from the same directory,
+// one command a line:
 //   out <text>        print text to standard output (\n, \t and \\ escapes), flushed at once
 //   err <text>        the same on standard error
 //   sleep <ms>        pause
@@ -65,7 +66,8 @@ void insertRow(sqlite3* db, const std::string& spec)
     const int id = std::atoi(spec.substr(firstBlank + 1, secondBlank - firstBlank - 1).c_str());
     const std::string filepath = spec.substr(secondBlank + 1, tab - secondBlank - 1);
     const std::string description = tab == std::string::npos ? std::string() : spec.substr(tab + 1);
-    const std::string sql = "insert into " + table + " (id, md5hash, filepath, description) values (?, ?, ?, ?)";
+    const std::string sql =
+        "insert into " + table + " (id, md5hash, filepath, description) values (?, ?, ?, ?)";
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     sqlite3_bind_int(statement, 1, id);

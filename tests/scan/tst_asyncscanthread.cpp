@@ -61,7 +61,8 @@ void TestAsyncScanThread::commandText_data()
     QTest::newRow("empty list deep") << QStringList{} << true << program + " deepscan ";
     QTest::newRow("two paths") << QStringList{"/srv/a", "/srv/b c"} << false
                                << program + " scan \"/srv/a\" \"/srv/b c\" ";
-    QTest::newRow("backslashes") << QStringList{"D:\\www\\html"} << true << program + " deepscan \"D:/www/html\" ";
+    QTest::newRow("backslashes") << QStringList{"D:\\www\\html"} << true
+                                 << program + " deepscan \"D:/www/html\" ";
 }
 
 void TestAsyncScanThread::commandText()
@@ -88,7 +89,8 @@ void TestAsyncScanThread::pathsArriveAsSingleArguments_data()
                                  << QStringList{"scan", "C:/inetpub/wwwroot"};
     QTest::newRow("double quotes") << QStringList{"/srv/a \"quoted\" b", "/srv/\" x"} << true
                                    << QStringList{"deepscan", "/srv/a \"quoted\" b", "/srv/\" x"};
-    QTest::newRow("chinese") << QStringList{"/srv/网站 根目录"} << false << QStringList{"scan", "/srv/网站 根目录"};
+    QTest::newRow("chinese") << QStringList{"/srv/网站 根目录"} << false
+                             << QStringList{"scan", "/srv/网站 根目录"};
     QTest::newRow("no paths") << QStringList{} << true << QStringList{"deepscan"};
 }
 

@@ -86,13 +86,14 @@ void TestInScanWidget::finishes_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("linksShown");
-    QTest::newRow("done with 3") << (QStringList{"out 30%\\n"} + rowsScript(3) + QStringList{"out 100%\\n", "exit 0"})
+    QTest::newRow("done with 3") << (QStringList{"out 30%\\n"} + rowsScript(3) +
+                                     QStringList{"out 100%\\n", "exit 0"})
                                  << "scan done, found 3 webshells" << 3 << true;
-    QTest::newRow("done with none") << QStringList{"out 100%\\n", "exit 0"} << "scan done, found 0 webshells" << 0
-                                    << true;
+    QTest::newRow("done with none") << QStringList{"out 100%\\n", "exit 0"} << "scan done, found 0 webshells"
+                                    << 0 << true;
     QTest::newRow("failed with reason")
-        << (rowsScript(2) + QStringList{"out no such folder: /srv/gone", "exit 2"}) << "scan failed no such folder"
-        << 0 << false;
+        << (rowsScript(2) + QStringList{"out no such folder: /srv/gone", "exit 2"})
+        << "scan failed no such folder" << 0 << false;
     QTest::newRow("failed after progress lines")
         << QStringList{"out 45%\\n", "sleep 400", "out 50%\\nrules not loaded: broken file\\n", "exit 1"}
         << "scan failed rules not loaded" << 0 << false;
@@ -129,12 +130,18 @@ void TestInScanWidget::failureReason_data()
 {
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("reason and detail") << "path not found: /x" << "path not found";
-    QTest::newRow("no colon") << "broken" << "broken";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("progress first") << "98%\n99%\nout of memory: rules" << "out of memory";
-    QTest::newRow("trailing newline") << "bad args: x\n" << "bad args";
-    QTest::newRow("only progress") << "100%\n" << "";
+    QTest::newRow("reason and detail") << "path not found: /x"
+                                       << "path not found";
+    QTest::newRow("no colon") << "broken"
+                              << "broken";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("progress first") << "98%\n99%\nout of memory: rules"
+                                    << "out of memory";
+    QTest::newRow("trailing newline") << "bad args: x\n"
+                                      << "bad args";
+    QTest::newRow("only progress") << "100%\n"
+                                   << "";
 }
 
 void TestInScanWidget::failureReason()
@@ -169,8 +176,9 @@ void TestInScanWidget::missingEngineReportsFailure()
 void TestInScanWidget::liveRowsWhileScanning()
 {
     AppDirFixture app;
-    QVERIFY(app.installFakeEngine(QStringList{"out 20%\\n"} + rowsScript(2) + QStringList{"touch step1", "sleep 1500"} +
-                                  rowsScript(5) + QStringList{"exit 0"}));
+    QVERIFY(app.installFakeEngine(QStringList{"out 20%\\n"} + rowsScript(2) +
+                                  QStringList{"touch step1", "sleep 1500"} + rowsScript(5) +
+                                  QStringList{"exit 0"}));
     InScanWidget page;
     page.show();
     page.startScan({app.path()}, false);

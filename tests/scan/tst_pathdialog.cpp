@@ -36,6 +36,8 @@ private slots:
     void scanButton();
     void deepModeIsSignalledNotRemembered();
     void rowPaintsBottomLine();
+    void draggedByTopBand_data();
+    void draggedByTopBand();
 
 private:
     // Adds a folder the way the user does: the add row's button, answered by the chooser hook.
@@ -45,10 +47,7 @@ private:
         dialog.rowAt(0)->addButton()->click();
         PathItem::setFolderChooserForTesting({});
     }
-    static void clickCheckBox(PathDialog& dialog, int row)
-    {
-        dialog.rowAt(row)->checkBox()->click();
-    }
+    static void clickCheckBox(PathDialog& dialog, int row) { dialog.rowAt(row)->checkBox()->click(); }
     static Entries rows(const PathDialog& dialog)
     {
         Entries entries;
@@ -167,13 +166,14 @@ void TestPathDialog::checkAll_data()
     QTest::addColumn<bool>("before");
     QTest::addColumn<bool>("after");
     QTest::newRow("remove the last row") << Entries{{"/a", false}} << "remove 1" << false << true;
-    QTest::newRow("remove the unticked row") << Entries{{"/a", true}, {"/b", false}} << "remove 2" << false << true;
-    QTest::newRow("untick one of three") << Entries{{"/a", true}, {"/b", true}, {"/c", true}} << "toggle 2" << true
-                                         << false;
-    QTest::newRow("tick the last unticked") << Entries{{"/a", true}, {"/b", false}, {"/c", true}} << "toggle 2"
-                                            << false << true;
-    QTest::newRow("tick one of two unticked") << Entries{{"/a", false}, {"/b", false}} << "toggle 1" << false
-                                              << false;
+    QTest::newRow("remove the unticked row")
+        << Entries{{"/a", true}, {"/b", false}} << "remove 2" << false << true;
+    QTest::newRow("untick one of three")
+        << Entries{{"/a", true}, {"/b", true}, {"/c", true}} << "toggle 2" << true << false;
+    QTest::newRow("tick the last unticked")
+        << Entries{{"/a", true}, {"/b", false}, {"/c", true}} << "toggle 2" << false << true;
+    QTest::newRow("tick one of two unticked")
+        << Entries{{"/a", false}, {"/b", false}} << "toggle 1" << false << false;
 }
 
 void TestPathDialog::checkAll()
@@ -233,8 +233,8 @@ void TestPathDialog::scanButton_data()
 {
     QTest::addColumn<Entries>("stored");
     QTest::addColumn<QStringList>("expected"); // empty: nothing emitted
-    QTest::newRow("A and C of A, B, C") << Entries{{"/A", true}, {"/B", false}, {"/C", true}}
-                                        << QStringList{"/A", "/C"};
+    QTest::newRow("A and C of A, B, C")
+        << Entries{{"/A", true}, {"/B", false}, {"/C", true}} << QStringList{"/A", "/C"};
     QTest::newRow("nothing ticked") << Entries{{"/A", false}, {"/B", false}} << QStringList{};
     QTest::newRow("no rows") << Entries{} << QStringList{};
     QTest::newRow("chinese and blanks") << Entries{{"/srv/网站 一", true}} << QStringList{"/srv/网站 一"};
@@ -294,6 +294,38 @@ void TestPathDialog::rowPaintsBottomLine()
         QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1).rgb(), line.rgb());
         QVERIFY(image.pixelColor(image.width() / 2, image.height() - 2).rgb() != line.rgb());
     }
+}
+
+void TestPathDialog::draggedByTopBand_data()
+{
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("top bar") << 20 << true;
+    QTest::newRow("last pixel of the band") << 100 << true;
+    QTest::newRow("below the band") << 150 << false;
+}
+
+void TestPathDialog::draggedByTopBand()
+{
+    QFETCH(int, y);
+    QFETCH(bool, moves);
+    AppDirFixture app;
+    PathDialog dialog;
+    dialog.move(100, 100);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Pressed on the dialog itself (a label or empty area), then moved 30 pixels right and down.
+    const QPoint at(300, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, dialog.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      {});
+    QApplication::sendEvent(&dialog, &press);
+    const QPoint to = at + QPoint(30, 30);
+    QMouseEvent move(QEvent::MouseMove, at, dialog.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&dialog, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, dialog.mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        {});
+    QApplication::sendEvent(&dialog, &release);
+    QCOMPARE(dialog.pos() != QPoint(100, 100), moves);
 }
 
 QTEST_MAIN(TestPathDialog)

@@ -56,7 +56,8 @@ void TestScanEndToEnd::cleanup()
 bool TestScanEndToEnd::makeWebRoot()
 {
     const QDir samples(QStringLiteral(QZV_SAMPLES_DIR));
-    const QStringList files = samples.entryList({"php_*.php", "jsp_cmd.jsp", "asp_eval.asp", "benign_*"}, QDir::Files);
+    const QStringList files =
+        samples.entryList({"php_*.php", "jsp_cmd.jsp", "asp_eval.asp", "benign_*"}, QDir::Files);
     if (files.isEmpty())
         return false;
     QDir root(m_webRoot.path());

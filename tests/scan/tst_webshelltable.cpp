@@ -81,8 +81,8 @@ void TestWebShellTable::emptyModel()
     model.setHeaderLabels({"project", "advice", "operation"});
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 3);
-    for (Qt::ItemDataRole role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::TextAlignmentRole, Qt::CheckStateRole,
-                     Qt::UserRole})
+    for (Qt::ItemDataRole role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::TextAlignmentRole,
+                                  Qt::CheckStateRole, Qt::UserRole})
         QVERIFY(!model.data(model.index(0, 0), role).isValid());
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("operation"));
     QVERIFY(!model.headerData(3, Qt::Horizontal).isValid());
@@ -129,8 +129,9 @@ void TestWebShellTable::roles()
     WebShellTableModel* model = view.tableModel();
     QCOMPARE(model->rowCount(), 2);
     // An index past the list is made by hand, as a stale index of a shorter list would be.
-    const QModelIndex index = row < model->rowCount() ? model->index(row, column)
-                                                      : model->sibling(0, column, model->index(0, 0)).siblingAtRow(row);
+    const QModelIndex index = row < model->rowCount()
+                                  ? model->index(row, column)
+                                  : model->sibling(0, column, model->index(0, 0)).siblingAtRow(row);
     const QVariant value = model->data(index, role);
     QCOMPARE(value.isValid(), expected.isValid());
     if (expected.isValid()) {
@@ -224,8 +225,8 @@ void TestWebShellTable::actionAreas_data()
     // A 100-pixel column: view from its first pixel, 45 wide, then delete, then the whitelist
     // area from 90 pixels in, past the cell.
     QTest::newRow("100 wide") << QRect(590, 30, 100, 30) << 590;
-    QTest::newRow("200 wide") << QRect(0, 0, 200, 30) << 50;   // (199 - 99) / 2
-    QTest::newRow("101 wide") << QRect(10, 0, 101, 30) << 10;  // (100 - 99) / 2 = 0
+    QTest::newRow("200 wide") << QRect(0, 0, 200, 30) << 50;  // (199 - 99) / 2
+    QTest::newRow("101 wide") << QRect(10, 0, 101, 30) << 10; // (100 - 99) / 2 = 0
     QTest::newRow("50 wide") << QRect(0, 0, 50, 30) << -25;   // (49 - 99) / 2 toward zero
 }
 
@@ -318,7 +319,8 @@ void TestWebShellTable::adviceLinkClick()
     const QModelIndex index = view.model()->index(0, 1);
     const QRect cell = view.visualRect(index);
     // "PHPSpy-delete it " is 17 characters, at 11 pixels each.
-    QCOMPARE(WebShellTableDelegate::adviceLinkArea(cell, index.data().toString()).left(), cell.left() + 17 * 11);
+    QCOMPARE(WebShellTableDelegate::adviceLinkArea(cell, index.data().toString()).left(),
+             cell.left() + 17 * 11);
     QTest::mouseClick(view.viewport(), button, {}, QPoint(cell.left() + 17 * 11 + offset, cell.center().y()));
     QCOMPARE(m_urls.urls.size(), opens ? 1 : 0);
     if (opens)

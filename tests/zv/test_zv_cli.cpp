@@ -298,33 +298,46 @@ void TestZvCli::targetsAreStoredAbsoluteAndClean()
 void TestZvCli::concurrentReaderAlwaysReads()
 {
     QTemporaryDir tmp;
-    for (int i = 0; i < 3000; ++i)
-        writeFile(tmp.filePath(QString("www/%1/p%2.php").arg(i % 30).arg(i)),
-                  i % 10 == 0 ? kEvalShell : QByteArray(2000, 'a'));
+    // A few shells that the walk meets first, then many files to keep the engine busy.
+    for (int i = 0; i < 10; ++i)
+        writeFile(tmp.filePath(QString("www/a/shell%1.php").arg(i)), kEvalShell + QByteArray::number(i));
+    for (int i = 0; i < 12000; ++i)
+        writeFile(tmp.filePath(QString("www/b/%1/p%2.php").arg(i % 40).arg(i)), QByteArray(1500, 'a'));
     QProcess p;
     p.setWorkingDirectory(tmp.path());
     p.start(ZV_BINARY, {"deepscan", tmp.filePath("www")});
     QVERIFY(p.waitForStarted());
     const QByteArray db = QFile::encodeName(tmp.filePath("data.db"));
-    int reads = 0, failures = 0;
-    QByteArray firstError;
+    int failures = 0, rowsEarly = 0;
+    QByteArray firstError, output;
     // Read the way the front end does while the engine writes.
     while (p.state() != QProcess::NotRunning) {
+        output += p.readAllStandardOutput();
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        const int percent = output.isEmpty() ? 0 : lines.last().chopped(1).toInt();
         if (QFile::exists(db)) {
             sqlite3* h = nullptr;
             if (sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(h, 60000);
-                char* err = nullptr;
-                const int rc = sqlite3_exec(h, "SELECT count(*) FROM tbl_b; SELECT count(*) FROM tbl_s;",
-                                            nullptr, nullptr, &err);
-                ++reads;
+                sqlite3_stmt* st = nullptr;
+                int rc = sqlite3_prepare_v2(
+                    h, "SELECT (SELECT count(*) FROM tbl_b) + (SELECT count(*) FROM tbl_s)", -1, &st,
+                    nullptr);
+                if (rc == SQLITE_OK) {
+                    rc = sqlite3_step(st);
+                    if (rc == SQLITE_ROW) {
+                        if (percent < 50)
+                            rowsEarly = std::max(rowsEarly, sqlite3_column_int(st, 0));
+                        rc = SQLITE_OK;
+                    }
+                }
                 // The tables may not exist in the first instant of a fresh file.
-                if (rc != SQLITE_OK && !QByteArray(err).contains("no such table")) {
+                if (rc != SQLITE_OK && !QByteArray(sqlite3_errmsg(h)).contains("no such table")) {
                     ++failures;
                     if (firstError.isEmpty())
-                        firstError = err;
+                        firstError = sqlite3_errmsg(h);
                 }
-                sqlite3_free(err);
+                sqlite3_finalize(st);
             }
             sqlite3_close(h);
         }
@@ -332,8 +345,9 @@ void TestZvCli::concurrentReaderAlwaysReads()
     }
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(failures == 0, firstError.constData());
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(300));
-    Q_UNUSED(reads);
+    // Detections were committed while the scan was under way, not only at its end.
+    QVERIFY(rowsEarly > 0);
+    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(10));
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)

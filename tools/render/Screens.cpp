@@ -7,17 +7,17 @@
 #include "MainWindow.h"
 #include "PathDialog.h"
 #include "PathList.h"
-#include "ScanWidget.h"
 #include "SMessageBox.h"
 #include "SVersionMessageBox.h"
+#include "ScanWidget.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -117,7 +117,8 @@ TWebShellList sampleDetections()
     return {
         {1, "/var/www/html/wp-content/uploads/2024/05/cache.php",
          "PHPCreateFunction-用create_function执行外部提交代码的后门，请立即删除该文件，详见 " + link, true},
-        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link, true},
+        {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link,
+         true},
         {3, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
          "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, true},
         {4, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
