@@ -14,7 +14,10 @@ render="$build/tools/render/qzv_render"
 screens=(main scan-targets in-scan scan-done export statistics messagebox)
 out="$top/docs/screenshots"
 mkdir -p "$out"
-"$render" "$out" "${screens[@]}" >/dev/null
+# No version service: the pictures need no network.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+QZV_SERVICE_URL=none "$render" "$out" "${screens[@]}" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 for screen in "${screens[@]}"; do
     [[ -s "$out/$screen.png" ]] || { echo "screenshots: $screen.png was not written" >&2; exit 1; }
     echo "$out/$screen.png"
