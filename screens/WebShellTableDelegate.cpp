@@ -110,8 +110,15 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const QString description = index.data(Qt::DisplayRole).toString();
         if (description.contains(adviceLink(), Qt::CaseSensitive)) {
             painter->setPen(Qt::black);
+            // An advice that runs past its column ends in "..." (its link then lies past the
+            // column too, and is not painted).
+            const QString advice = adviceText(description);
+            const QFontMetrics metrics(painter->font());
+            const int room = cell.width() - kPathGap;
             painter->drawText(adviceTextArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
-                              adviceText(description));
+                              metrics.horizontalAdvance(advice) <= room
+                                  ? advice
+                                  : metrics.elidedText(advice, Qt::ElideRight, room));
             QFont underlined = option.font;
             underlined.setUnderline(true);
             painter->setFont(underlined);

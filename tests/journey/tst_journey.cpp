@@ -71,6 +71,25 @@ QStringList storedPaths()
     return paths;
 }
 
+// True when no text of the column's visible cells reaches into the last pixels before the next
+// column: long paths and advice texts end in "..." instead of running into their neighbour.
+bool textsEndBeforeNextColumn(WebShellTableView* table, int column)
+{
+    const QImage shot = table->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        if (!table->viewport()->rect().contains(cell))
+            continue;
+        const QRgb background = shot.pixel(QPoint(cell.right() - 2, cell.top() + 1) * ratio);
+        for (int x = cell.right() - 5; x <= cell.right() - 2; ++x)
+            for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                if (shot.pixel(QPoint(x, y) * ratio) != background)
+                    return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestJourney : public QObject
@@ -388,6 +407,9 @@ void TestJourney::doneSummary()
     QVERIFY2(m_found >= m_shells.size() * 3 / 4,
              qPrintable(QString("%1 of %2 samples found").arg(m_found).arg(m_shells.size())));
     QVERIFY(shown.contains(m_oldSite + "/php_eval_post.php"));
+    // Our temporary folders make every path longer than its column.
+    QVERIFY(textsEndBeforeNextColumn(m_table, 0));
+    QVERIFY(textsEndBeforeNextColumn(m_table, 1));
     shoot("scan-done");
 }
 
