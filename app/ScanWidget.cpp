@@ -3,6 +3,8 @@
 #include "BeforeScanWidget.h"
 #include "InScanWidget.h"
 #include "SLabel.h"
+#include "SPlot.h"
+#include "WebShellDatabase.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@ ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_returnLabel->setContentsMargins(0, 10, 40, 0);
     m_returnLabel->setCursor(Qt::PointingHandCursor);
     plotLayout->addWidget(m_returnLabel, 0, Qt::AlignRight | Qt::AlignTop);
-    m_chart = new QWidget(m_plotPage);
+    m_chart = new SPlot;
     m_chart->setContentsMargins(0, 20, 0, 0);
     m_chart->setFixedHeight(425);
     plotLayout->addWidget(m_chart);
@@ -58,7 +60,14 @@ void ScanWidget::onStartScan(const QStringList& sPathList, bool deep)
 
 void ScanWidget::onViewPlotPage()
 {
-    // The chart is filled from the results store's counts per type.
+    // The chart shows the detections per type of the results as they are now
+    // (also after files were deleted); a failed read shows what was counted.
+    QMap<QString, int> counts;
+    {
+        WebShellDatabase store;
+        store.countByType(counts);
+    }
+    m_chart->setTypeCounts(counts);
     m_plotPage->repaint();
     m_stack->setCurrentIndex(StatisticsPage);
 }

@@ -8,6 +8,7 @@ class BeforeScanWidget;
 class InScanWidget;
 class QStackedWidget;
 class SLabel;
+class SPlot;
 
 // The page stack every scan passes through: 0 the start page, 1 the in-scan
 // page, 2 the statistics page, 3 an empty page that is never shown.
@@ -30,6 +31,7 @@ public:
     InScanWidget* inScanPage() const { return m_inScan; }
     QWidget* statisticsPage() const { return m_plotPage; }
     SLabel* returnLabel() const { return m_returnLabel; }
+    SPlot* chart() const { return m_chart; }
 
 public slots:
     void onStartScan(const QStringList& sPathList, bool deep);
@@ -42,6 +44,6 @@ private:
     BeforeScanWidget* m_beforeScan = nullptr;
     InScanWidget* m_inScan = nullptr;
     QWidget* m_plotPage = nullptr;
-    QWidget* m_chart = nullptr;
+    SPlot* m_chart = nullptr;
     SLabel* m_returnLabel = nullptr;
 };

@@ -2,21 +2,33 @@
 
 #include "AppDir.h"
 #include "AsyncScanThread.h"
+#include "DesktopShell.h"
 #include "EngineContract.h"
+#include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SProgressBar.h"
 #include "SPushButton.h"
+#include "WebShellDatabase.h"
 #include "WebShellTableView.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+InScanWidget::InformationBox& informationBoxHook()
+{
+    static InScanWidget::InformationBox hook;
+    return hook;
+}
 
 SLabel* createLink(const QString& text, QWidget* parent)
 {
@@ -33,6 +45,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_thread = std::make_unique<AsyncScanThread>();
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(1000);
+    m_exportDialog = std::make_unique<SExportWidget>();
 
     m_topStack = new QStackedWidget(this);
     m_topStack->setFixedHeight(100);
@@ -245,8 +258,9 @@ void InScanWidget::onReturnClicked()
 
 void InScanWidget::onExportReport()
 {
-    // The export dialog of the report job opens here.
-    qDebug() << "export report";
+    m_exportDialog->setCursor(Qt::ArrowCursor);
+    m_exportDialog->setModal(true);
+    m_exportDialog->show();
 }
 
 void InScanWidget::onViewResult()
@@ -255,14 +269,76 @@ void InScanWidget::onViewResult()
     emit viewPlotPage();
 }
 
+void InScanWidget::setInformationBoxForTesting(InformationBox box)
+{
+    informationBoxHook() = std::move(box);
+}
+
+QString InScanWidget::shownName(const QString& path)
+{
+    return path.length() > 15 ? path.left(15) + QStringLiteral("...") : path;
+}
+
+namespace {
+
+// The detected file's path: column 0 of the row, as the engine stored it.
+QString pathOf(const QModelIndex& index)
+{
+    return index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
+}
+
+} // namespace
+
 void InScanWidget::onViewFile(const QModelIndex& index)
 {
-    // Shows the detected file selected in its folder window (file actions).
-    qDebug() << "view file" << index.data(Qt::DisplayRole).toString();
+    const QString path = pathOf(index);
+    if (!QFileInfo::exists(path)) {
+        if (informationBoxHook())
+            informationBoxHook()(nullptr, tr("info"), tr("file not exists!"));
+        else
+            QMessageBox::information(nullptr, tr("info"), tr("file not exists!"), QMessageBox::Ok);
+        return;
+    }
+    DesktopShell::openFolderAndSelect(QDir::toNativeSeparators(path));
 }
 
 void InScanWidget::onDeleteFile(const QModelIndex& index)
 {
-    // Deletes the detected file after a confirmation, then its rows in data.db (file actions).
-    qDebug() << "delete file" << index.data(Qt::DisplayRole).toString();
+    if (m_pageState == Scanning)
+        return;
+
+    const QString path = pathOf(index);
+    SMessageBox box(this);
+    box.move(205, 90);
+    if (!QFileInfo::exists(path)) {
+        box.setMessage(tr("file not exists!"), false);
+        box.exec();
+        return;
+    }
+    box.setMessage(tr("sure to delete file %1?").arg(shownName(path)), false);
+    if (box.exec() != 1)
+        return;
+
+    qDebug() << "file name " << path;
+    QFile file(path);
+    if (!file.remove() && QFileInfo::exists(path)) {
+        // The file is still on the server: its rows stay, and the user is told.
+        qDebug() << "delete failed:" << file.errorString();
+        SMessageBox failed(this);
+        failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownName(path)), true);
+        failed.move(205, 90);
+        failed.exec();
+        return;
+    }
+
+    TWebShellList list;
+    {
+        WebShellDatabase store;
+        qDebug() << "filename" << path;
+        store.removeFile(path.toUtf8().toStdString());
+        store.readAll(list);
+    }
+    qDebug() << "get size" << list.size();
+    m_table->setList(list);
+    m_table->repaint();
 }

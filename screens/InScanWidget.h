@@ -8,9 +8,11 @@
 #include <QTime>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class AsyncScanThread;
+class SExportWidget;
 class QStackedWidget;
 class SLabel;
 class SProgressBar;
@@ -59,6 +61,15 @@ public:
     // leading progress lines ("45%") and blank lines passed over.
     static QString failureReason(const QString& msg);
 
+    // The name a confirmation shows for a path: the path, or its first 15 characters and "...".
+    static QString shownName(const QString& path);
+
+    SExportWidget* exportDialog() const { return m_exportDialog.get(); }
+
+    // Tests answer the standard information box of the view action instead of the user.
+    using InformationBox = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    static void setInformationBoxForTesting(InformationBox box);
+
     enum TopPanel
     {
         StatusPanel = 0,
@@ -87,6 +98,7 @@ private:
 
     std::unique_ptr<AsyncScanThread> m_thread;
     std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<SExportWidget> m_exportDialog; // a window of its own, shown on demand
     int m_pageState = Idle;
     QTime m_elapsed{0, 0, 0};
     int m_foundCount = 0;

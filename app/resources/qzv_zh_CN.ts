@@ -53,6 +53,10 @@
         <source>view</source>
         <translation>统计</translation>
     </message>
+    <message>
+        <source>could not delete file %1, it is still on disk</source>
+        <translation>无法删除文件 %1, 该文件仍然存在</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -116,6 +120,10 @@
     <message>
         <source>select format:</source>
         <translation>导出格式: </translation>
+    </message>
+    <message>
+        <source>the report could not be written</source>
+        <translation>报告导出失败</translation>
     </message>
 </context>
 <context>

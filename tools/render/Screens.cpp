@@ -7,9 +7,12 @@
 #include "MainWindow.h"
 #include "PathDialog.h"
 #include "PathList.h"
+#include "SExportWidget.h"
 #include "SMessageBox.h"
+#include "SPlot.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
+#include "WebShellTableView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,7 +21,10 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -80,6 +86,29 @@ QImage versionBox()
     return renderOnDesktop(&window);
 }
 
+// The report export dialog, a window of its own, with Word chosen.
+QImage exportDialog()
+{
+    SExportWidget dialog;
+    dialog.formatButton(1)->click();
+    return renderOnDesktop(&dialog);
+}
+
+// The statistics page after a scan that found several types.
+QImage statisticsPage()
+{
+    MainWindow window;
+    ScanWidget* pages = window.scanWidget();
+    pages->chart()->setTypeCounts({{"", 1},
+                                   {"ASPCmd", 2},
+                                   {"JSPSpy", 1},
+                                   {"PHPSpy", 6},
+                                   {QString::fromUtf8("一句话木马"), 4},
+                                   {"WebShell", 3}});
+    pages->pageStack()->setCurrentIndex(ScanWidget::StatisticsPage);
+    return renderOnDesktop(&window);
+}
+
 // The scan screens run against an application directory of their own, whose engine only waits,
 // so that nothing is written beside the tool and no real scan runs.
 class ScanStage
@@ -126,8 +155,9 @@ TWebShellList sampleDetections()
     };
 }
 
-// The main window on the in-scan page: a scan under way with rows, or its summary.
-QImage inScanPage(bool finished)
+// The main window on the in-scan page: a scan under way with rows, or its summary; or, while the
+// scan runs, the notice that refuses to close the window.
+QImage inScanPage(bool finished, bool closeRefused = false)
 {
     ScanStage stage;
     MainWindow window;
@@ -142,7 +172,49 @@ QImage inScanPage(bool finished)
         page->onTimerUpdate();
     if (finished)
         page->onScanFinished(0, QString());
+    if (closeRefused) {
+        // What onCloseButtonClicked shows while a scan runs.
+        SMessageBox box(&window);
+        box.setMessage(MainWindow::tr("scan is in progress, please retry later"), true);
+        box.move(205, 90);
+        box.show();
+        return renderOnDesktop(&window);
+    }
     return renderOnDesktop(&window);
+}
+
+// The delete confirmation over the scan summary, as the delete action of a row
+// asks it: for a real file, its path shortened to 15 characters.
+QImage deleteConfirmation()
+{
+    ScanStage stage;
+    QTemporaryDir site(QDir::tempPath() + "/www-XXXXXX");
+    const QString shell = site.filePath("upload/shell.php");
+    QDir(site.path()).mkpath("upload");
+    QFile file(shell);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<?php @eval($_POST['x']); ?>");
+    file.close();
+
+    MainWindow window;
+    window.scanWidget()->onStartScan({site.path()}, false);
+    InScanWidget* page = window.scanWidget()->inScanPage();
+    page->scanThread()->stop();
+    QCoreApplication::processEvents();
+    TWebShellList rows = sampleDetections();
+    rows.insert(rows.begin(),
+                {9, shell.toStdString(), "PHPEval-执行外部提交代码的一句话后门，请立即删除", true});
+    page->onScanInfo(rows, 100);
+    page->onScanFinished(0, QString());
+
+    QImage shot;
+    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) {
+        shot = renderOnDesktop(&window);
+        return 0; // declined: nothing is deleted
+    });
+    page->onDeleteFile(page->tableView()->model()->index(0, 2));
+    SBaseStyleDialog::setExecHook({});
+    return shot;
 }
 
 // Every picture of the bundle at twice its size, the title-bar family on the
@@ -188,17 +260,18 @@ const QList<Screen>& screens()
                                    .arg("/var/www/html/upload/shell.php"),
                                false);
          }},
-        {"close-refused", "closing while a scan runs: the notice with OK alone",
-         [] {
-             return messageBox(
-                 QCoreApplication::translate("MainWindow", "scan is in progress, please retry later"), true);
-         }},
+        {"close-refused", "closing while a scan runs: the notice with OK alone over the in-scan page",
+         [] { return inScanPage(false, true); }},
         {"version", "the new-version box with its download link", versionBox},
+        {"export", "the report export dialog with Word chosen", exportDialog},
+        {"statistics", "the statistics page: detections per type", statisticsPage},
         {"scan-targets", "the scan target dialog with remembered folders, some ticked", scanTargets},
         {"in-scan", "the in-scan page during a scan: progress, elapsed time, live rows",
          [] { return inScanPage(false); }},
         {"scan-done", "the in-scan page after a scan: the summary with its links",
          [] { return inScanPage(true); }},
+        {"delete-confirm", "the delete confirmation of a detected file over the scan summary",
+         deleteConfirmation},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;

@@ -1,0 +1,86 @@
+// The statistics page of the page stack: reached with the counts of the real
+// data.db, refreshed on every visit, left by its "return" label.
+#include "AppDir.h"
+#include "InScanWidget.h"
+#include "ResultsFixture.h"
+#include "SExportWidget.h"
+#include "SLabel.h"
+#include "SPlot.h"
+#include "ScanWidget.h"
+#include "WebShellDatabase.h"
+#include "WebShellTableView.h"
+
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+class TestStatisticsPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList labels(SPlot* chart)
+    {
+        auto ticker = chart->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        return ticker ? QStringList(ticker->ticks().values()) : QStringList();
+    }
+
+private slots:
+    void viewAndReturn()
+    {
+        QTemporaryDir appDir;
+        AppDir::setPathForTesting(appDir.path());
+        QVERIFY(writeResults(appDir.filePath("data.db"),
+                             {{"tbl_b", 1, "m1", "/w/a.php", QString::fromUtf8("PHPSpy-尽快删除")},
+                              {"tbl_b", 2, "m2", "/w/b.asp", QString::fromUtf8("ASPCmd-尽快删除")},
+                              {"tbl_s", 3, "m3", "/w/c.php", QString::fromUtf8("疑似PHPSpy-请检查")}}));
+        ScanWidget pages;
+        pages.resize(790, 520);
+        pages.show();
+        pages.pageStack()->setCurrentIndex(ScanWidget::InScanPage);
+        TWebShellList list;
+        WebShellDatabase().readAll(list);
+        pages.inScanPage()->tableView()->setList(list);
+
+        // the in-scan page's "view" link leads here
+        QTest::mouseClick(pages.inScanPage()->viewLink(), Qt::LeftButton);
+        QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::StatisticsPage));
+        QCOMPARE(labels(pages.chart()), (QStringList{"ASPCmd(1)", "PHPSpy(2)"}));
+        QCOMPARE(pages.chart()->height(), 425);
+
+        QTest::mouseClick(pages.returnLabel(), Qt::LeftButton);
+        QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+        QCOMPARE(pages.inScanPage()->tableView()->model()->rowCount(), 3); // the results are kept
+
+        // a second visit shows the results as they are then
+        QVERIFY(writeResults(appDir.filePath("data.db"),
+                             {{"tbl_b", 4, "m4", "/w/d.jsp", QString::fromUtf8("JSPCmd-尽快删除")}}));
+        pages.onViewPlotPage();
+        QCOMPARE(labels(pages.chart()), (QStringList{"ASPCmd(1)", "JSPCmd(1)", "PHPSpy(2)"}));
+
+        // no data.db at all: an empty chart
+        QVERIFY(QFile::remove(appDir.filePath("data.db")));
+        pages.onViewPlotPage();
+        QCOMPARE(labels(pages.chart()), QStringList());
+        QCOMPARE(pages.chart()->plot()->yAxis->range(), QCPRange(0, 1));
+        AppDir::setPathForTesting(QString());
+    }
+
+    void reportLinkShowsTheExportDialog()
+    {
+        InScanWidget page;
+        SExportWidget* dialog = page.exportDialog();
+        QVERIFY(dialog->isWindow());
+        dialog->setCursor(Qt::BusyCursor); // as a finished export leaves it
+        QTest::mouseClick(page.reportLink(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(page.exportDialog(), dialog); // one dialog for the page's life
+    }
+};
+
+QTEST_MAIN(TestStatisticsPage)
+#include "tst_statisticspage.moc"
