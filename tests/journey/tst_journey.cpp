@@ -38,10 +38,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QtMath>
 #include <QtTest>
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -541,6 +543,14 @@ void TestJourney::statisticsAndBack()
         total += match.captured(1).toInt();
     }
     QCOMPARE(total, m_table->model()->rowCount());
+    // Each label has a line of its own, however many types the scan found.
+    QCPAxis* left = m_pages->chart()->plot()->yAxis;
+    auto labelsApart = [&] {
+        const double pitch = double(left->axisRect()->height()) / (ticker->ticks().size() + 1);
+        return QFontMetrics(left->tickLabelFont()).height() <=
+               pitch * std::cos(qDegreesToRadians(left->tickLabelRotation()));
+    };
+    QTRY_VERIFY(labelsApart());
     shoot("statistics");
 
     QTest::mouseClick(m_pages->returnLabel(), Qt::LeftButton);
