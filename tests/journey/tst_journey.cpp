@@ -296,9 +296,10 @@ void TestJourney::startScanFromStartPage()
 void TestJourney::startPage()
 {
     m_window = std::make_unique<MainWindow>();
-    // Where a window manager would put it: in the middle of the screen, away from its corner.
+    // Where a window manager might put it: away from the screen's corner and off its centre, so
+    // that the dialogs show whether they follow the main window.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2) + QPoint(60, 40));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_pages = m_window->scanWidget();
@@ -507,6 +508,9 @@ void TestJourney::reports()
     QTest::mouseClick(m_inScan->reportLink(), Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint offCentre = dialog->frameGeometry().center() - m_window->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     dialog->formatButton(format)->click();
     if (browse)
         QTest::mouseClick(dialog->browseIcon(), Qt::LeftButton);
