@@ -34,6 +34,10 @@ BeforeScanWidget::~BeforeScanWidget()
 void BeforeScanWidget::showPathDialog()
 {
     qDebug() << "show path dialog";
+    // The dialog is a window of its own: it opens centred over the main window, wherever that
+    // is, rather than where the window system puts new windows (a screen corner without one).
+    const QRect owner = window()->frameGeometry();
+    m_pathDialog->move(owner.center() - QPoint(m_pathDialog->width() / 2, m_pathDialog->height() / 2));
     m_pathDialog->show();
 }
 

@@ -260,6 +260,10 @@ void InScanWidget::onExportReport()
 {
     m_exportDialog->setCursor(Qt::ArrowCursor);
     m_exportDialog->setModal(true);
+    // A window of its own: it opens centred over the main window, wherever that is, rather than
+    // where the window system puts new windows (a screen corner without a window manager).
+    const QRect owner = window()->frameGeometry();
+    m_exportDialog->move(owner.center() - QPoint(m_exportDialog->width() / 2, m_exportDialog->height() / 2));
     m_exportDialog->show();
 }
 

@@ -1,8 +1,18 @@
 #include "SPlot.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <cmath>
 
 #include <qcustomplot.h>
+
+namespace {
+// Flat labels never shrink below this size; beyond some hundred types they may touch.
+constexpr int kSmallestLabelPixels = 7;
+} // namespace
 
 SPlot::SPlot(QWidget* parent) : SBaseStyleDialog(parent)
 {
@@ -12,6 +22,37 @@ SPlot::SPlot(QWidget* parent) : SBaseStyleDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(m_plot);
+    m_labelFont = m_plot->yAxis->tickLabelFont();
+    connect(m_plot, &QCustomPlot::afterLayout, this, &SPlot::fitTickLabels);
+}
+
+void SPlot::fitTickLabels()
+{
+    QCPAxis* left = m_plot->yAxis;
+    auto ticker = left->ticker().dynamicCast<QCPAxisTickerText>();
+    const int bars = ticker ? int(ticker->ticks().size()) : 0;
+    const int length = left->axisRect()->height();
+    if (bars == 0 || length <= 0)
+        return;
+    // The axis runs from 0 to bars + 1: one label per unit.
+    const double pitch = double(length) / (bars + 1);
+
+    // Labels share one slant and one right end, so two neighbours stand pitch * cos(slant)
+    // apart across their lines of text: that must hold a line of the label font.
+    double rotation = -20;
+    QFont font = m_labelFont;
+    if (QFontMetrics(m_labelFont).height() > pitch * std::cos(qDegreesToRadians(20.0))) {
+        rotation = 0;
+        int pixels = QFontInfo(m_labelFont).pixelSize();
+        font.setPixelSize(pixels);
+        while (pixels > kSmallestLabelPixels && QFontMetrics(font).height() > pitch)
+            font.setPixelSize(--pixels);
+    }
+    if (left->tickLabelRotation() == rotation && left->tickLabelFont() == font)
+        return;
+    left->setTickLabelRotation(rotation);
+    left->setTickLabelFont(font);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void SPlot::setTypeCounts(QMap<QString, int> counts)

@@ -2,6 +2,7 @@
 
 #include "SBaseStyleDialog.h"
 
+#include <QFont>
 #include <QMap>
 #include <QString>
 
@@ -21,5 +22,11 @@ public:
     QCustomPlot* plot() const { return m_plot; }
 
 private:
+    // Many types leave less room per bar than a slanted label needs: the labels then lie flat in
+    // a font small enough that they do not overlap. Runs after each layout of the plot, when the
+    // axis has its real length, and asks for one more drawing when it changed the labels.
+    void fitTickLabels();
+
     QCustomPlot* m_plot = nullptr;
+    QFont m_labelFont; // the library's tick label font, used while the labels have room
 };

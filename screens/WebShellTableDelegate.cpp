@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -20,6 +21,8 @@ constexpr int kLeftVCenter = Qt::AlignLeft | Qt::AlignVCenter; // 129
 constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;   // 132
 const QColor kActionColour(0x15, 0x6B, 0xBD);                  // #156BBD
 const QColor kSelectedBackground(0xDC, 0xE8, 0xF5);
+// Free pixels between a path that fills its column and the advice column.
+constexpr int kPathGap = 8;
 
 // Base of the operation column's areas: the 90-pixel pair of links sits as if centring a
 // 100-pixel box (integer division truncating toward zero, as C++ does).
@@ -94,14 +97,28 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     if (column == 0) {
         painter->setPen(Qt::black);
-        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine,
-                          elidedPath(index.data(Qt::DisplayRole).toString()));
+        // A path cut to its characters may still be wider than the column: it then ends in "..."
+        // a few pixels before the advice column, so that the two texts never run together.
+        const QString shown = elidedPath(index.data(Qt::DisplayRole).toString());
+        const QFontMetrics metrics(painter->font());
+        const int room = cell.width() - kPathGap;
+        const QString fitted = metrics.horizontalAdvance(shown) <= room
+                                   ? shown
+                                   : metrics.elidedText(shown, Qt::ElideRight, room);
+        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine, fitted);
     } else if (column == 1) {
         const QString description = index.data(Qt::DisplayRole).toString();
         if (description.contains(adviceLink(), Qt::CaseSensitive)) {
             painter->setPen(Qt::black);
+            // An advice that runs past its column ends in "..." (its link then lies past the
+            // column too, and is not painted).
+            const QString advice = adviceText(description);
+            const QFontMetrics metrics(painter->font());
+            const int room = cell.width() - kPathGap;
             painter->drawText(adviceTextArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
-                              adviceText(description));
+                              metrics.horizontalAdvance(advice) <= room
+                                  ? advice
+                                  : metrics.elidedText(advice, Qt::ElideRight, room));
             QFont underlined = option.font;
             underlined.setUnderline(true);
             painter->setFont(underlined);
@@ -111,7 +128,13 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             painter->setFont(option.font);
         } else {
             painter->setPen(Qt::black);
-            painter->drawText(cell, kLeftVCenter, description);
+            // Likewise an advice longer than its column ends in "..." instead of a cut glyph.
+            const QFontMetrics metrics(painter->font());
+            const int room = cell.width() - kPathGap;
+            painter->drawText(cell, kLeftVCenter,
+                              metrics.horizontalAdvance(description) <= room
+                                  ? description
+                                  : metrics.elidedText(description, Qt::ElideRight, room));
         }
     } else {
         const bool deletable = index.data(Qt::UserRole).toBool();

@@ -6,9 +6,12 @@
 #include "WebShellDatabase.h"
 
 #include <QTemporaryDir>
+#include <QtMath>
 #include <QtTest>
 
 #include <qcustomplot.h>
+
+#include <cmath>
 
 using Counts = QMap<QString, int>;
 
@@ -99,6 +102,49 @@ private slots:
         QCOMPARE(left->tickLengthIn(), 0);
         QCOMPARE(left->tickLengthOut(), 10);
         QVERIFY(!chart.isWindow());
+    }
+
+    // On a chart of the statistics page's size, the labels of the left axis never overlap: a few
+    // types keep their slanted labels, many lie flat in a smaller font.
+    void labelsKeepApart_data()
+    {
+        QTest::addColumn<int>("types");
+        QTest::addColumn<double>("rotation");
+        QTest::newRow("few types") << 6 << -20.0;
+        QTest::newRow("many types") << 30 << 0.0;
+        QTest::newRow("many, then few again") << -6 << -20.0;
+    }
+
+    void labelsKeepApart()
+    {
+        QFETCH(int, types);
+        QFETCH(double, rotation);
+        auto countsOf = [](int n) {
+            Counts counts;
+            for (int i = 0; i < n; ++i)
+                counts.insert(QStringLiteral("PHPBackdoorFamily%1").arg(i, 2, 10, QChar('0')), i + 1);
+            return counts;
+        };
+        SPlot chart;
+        chart.resize(790, 425);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QFont libraryFont = chart.plot()->yAxis->tickLabelFont();
+        if (types < 0) {
+            chart.setTypeCounts(countsOf(30));
+            QTRY_COMPARE(chart.plot()->yAxis->tickLabelRotation(), 0.0);
+            types = -types;
+        }
+        chart.setTypeCounts(countsOf(types));
+        QCPAxis* left = chart.plot()->yAxis;
+        QTRY_COMPARE(left->tickLabelRotation(), rotation);
+        if (rotation != 0)
+            QCOMPARE(left->tickLabelFont(), libraryFont);
+        // Neighbouring labels share slant and right end: the room across their lines of text.
+        const double room =
+            double(left->axisRect()->height()) / (types + 1) * std::cos(qDegreesToRadians(rotation));
+        const int height = QFontMetrics(left->tickLabelFont()).height();
+        QVERIFY2(height <= room, qPrintable(QString("labels %1 px high, %2 px apart").arg(height).arg(room)));
     }
 
     void secondCallReplacesTheFirst()

@@ -10,10 +10,11 @@ xvfb_pid=""
 trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Xvfb picks a free display number itself and writes it to us, so parallel
-# tests never race for one.
+# tests never race for one. -noreset: the server would otherwise reset when
+# one run's last client leaves, and refuse the next run's first connection.
 mkfifo "$work/display"
 exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 100); do

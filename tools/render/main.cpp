@@ -12,6 +12,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows it draws would ask the vendor's version service; a picture needs no network.
+    if (qEnvironmentVariableIsEmpty("QZV_SERVICE_URL"))
+        qputenv("QZV_SERVICE_URL", "none");
     QApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,0 +1,624 @@
+// The whole journey of a user, in a real window on a real X display: the start page, the scan
+// target dialog, a scan with the bundled engine whose rows grow while it runs, the summary, show in
+// folder through the file manager on the session bus, deleting a confirmed file, the grey delete of
+// a suspicious one, the three reports, the statistics page, a second scan from an empty table, a
+// stopped scan and quitting. Every step leaves a picture of the screen in the build folder.
+#include "AppDir.h"
+#include "AsyncScanThread.h"
+#include "BeforeScanWidget.h"
+#include "DesktopShell.h"
+#include "EngineContract.h"
+#include "InScanWidget.h"
+#include "MainWindow.h"
+#include "PathDialog.h"
+#include "PathItem.h"
+#include "PathList.h"
+#include "SBaseStyleDialog.h"
+#include "SExportWidget.h"
+#include "SLabel.h"
+#include "SMessageBox.h"
+#include "SPlot.h"
+#include "SPushButton.h"
+#include "ScanWidget.h"
+#include "Startup.h"
+#include "WebShellDatabase.h"
+#include "WebShellTableDelegate.h"
+#include "WebShellTableView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtMath>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QString translated(const char* context, const char* source)
+{
+    return QCoreApplication::translate(context, source);
+}
+
+// The paths of the table's rows, in order.
+QStringList shownPaths(WebShellTableView* table)
+{
+    QStringList paths;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        paths << table->model()->index(row, 0).data().toString();
+    return paths;
+}
+
+// The paths the results file holds, in the order the store reads them.
+QStringList storedPaths()
+{
+    TWebShellList list;
+    WebShellDatabase().readAll(list);
+    QStringList paths;
+    for (const TWebShellItem& item : list)
+        paths << QString::fromStdString(item.filepath);
+    return paths;
+}
+
+// True when no text of the column's visible cells reaches into the last pixels before the next
+// column: long paths and advice texts end in "..." instead of running into their neighbour.
+bool textsEndBeforeNextColumn(WebShellTableView* table, int column)
+{
+    const QImage shot = table->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        if (!table->viewport()->rect().contains(cell))
+            continue;
+        const QRgb background = shot.pixel(QPoint(cell.right() - 2, cell.top() + 1) * ratio);
+        for (int x = cell.right() - 5; x <= cell.right() - 2; ++x)
+            for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+                if (shot.pixel(QPoint(x, y) * ratio) != background)
+                    return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestJourney : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    // The steps run in this order, each on the state the one before left.
+    void startPage();
+    void scanTargetDialog();
+    void rowsGrowWhileScanning();
+    void doneSummary();
+    void showInFolder();
+    void deleteConfirmedFile();
+    void greyDeleteOfSuspiciousRow();
+    void reports_data();
+    void reports();
+    void statisticsAndBack();
+    void secondScanStartsEmpty();
+    void stoppedScan();
+    void quit();
+
+private:
+    bool makeWebRoot();
+    // A picture of the whole X screen, as the user sees it.
+    void shoot(const QString& step);
+    // Clicks the painted "view" or "delete" link of a row.
+    void clickAction(int row, bool deleteLink);
+    // The row showing the file, or -1.
+    int rowOf(const QString& path) const;
+    // Starts a scan from the start page with what the dialog remembers.
+    void startScanFromStartPage();
+
+    QTemporaryDir m_appDir;
+    QTemporaryDir m_sites;
+    QTemporaryDir m_reports;
+    QString m_webRoot;   // shells, the benign bulk and more shells
+    QString m_oldSite;   // remembered and unticked, ticked by the user
+    QString m_elsewhere; // added and then unticked: never scanned
+    QSet<QString> m_shells;
+    QSet<QString> m_benign;
+
+    std::unique_ptr<QProcess> m_fileManager;
+    std::unique_ptr<MainWindow> m_window;
+    ScanWidget* m_pages = nullptr;
+    InScanWidget* m_inScan = nullptr;
+    WebShellTableView* m_table = nullptr;
+    PathDialog* m_dialog = nullptr;
+
+    // Every styled box shown, with its buttons; the answers to give, in turn (OK when none left).
+    QStringList m_boxes;
+    QList<int> m_answers;
+    QStringList m_opened;
+    int m_shot = 0;
+    int m_found = 0;
+};
+
+void TestJourney::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    // No version service during the journey: an unusable service address sends nothing.
+    qputenv("QZV_SERVICE_URL", "none");
+    // As qzv's main sets up the interface.
+    setAppFont();
+    loadTranslator(*qApp);
+    loadStyleSheet(*qApp);
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QVERIFY2(translated("InScanWidget", "scan done, found %1 webshells") != "scan done, found %1 webshells",
+             "the Chinese catalogue is not loaded");
+
+    QVERIFY(m_appDir.isValid() && m_sites.isValid() && m_reports.isValid());
+    AppDir::setPathForTesting(m_appDir.path());
+    QVERIFY(QFile::copy(QStringLiteral(ZV_PROGRAM), m_appDir.filePath(EngineContract::kProgram)));
+    QVERIFY(makeWebRoot());
+    QDir(QStringLiteral(JOURNEY_SCREENS_DIR)).removeRecursively();
+    QVERIFY(QDir().mkpath(QStringLiteral(JOURNEY_SCREENS_DIR)));
+
+    // The file manager of the desktop, on this test's own session bus.
+    m_fileManager = std::make_unique<QProcess>();
+    m_fileManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_fileManager->start(QStringLiteral(FAKE_FILEMANAGER), {});
+    QVERIFY(m_fileManager->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager->canReadLine(), 10000);
+    QCOMPARE(m_fileManager->readLine().trimmed(), QByteArray("ready"));
+
+    SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
+        auto* box = qobject_cast<SMessageBox*>(dialog);
+        if (!box)
+            return 0;
+        QTest::qWaitForWindowExposed(box);
+        m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
+        shoot("box");
+        return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+    });
+    DesktopShell::setOpenerForTesting([this](const QString& path) {
+        m_opened << path;
+        return true;
+    });
+    SExportWidget::setSaveFileDialogForTesting(
+        [this](QWidget*, const QString&, const QString&, const QString&) {
+            return m_reports.filePath("chosen.pdf");
+        });
+
+    // Remembered from an earlier run: one folder, unticked.
+    PathList::save({{m_oldSite, false}});
+}
+
+void TestJourney::cleanupTestCase()
+{
+    m_window.reset();
+    SBaseStyleDialog::setExecHook({});
+    DesktopShell::setOpenerForTesting({});
+    SExportWidget::setSaveFileDialogForTesting({});
+    PathItem::setFolderChooserForTesting({});
+    if (m_fileManager) {
+        m_fileManager->kill();
+        m_fileManager->waitForFinished();
+    }
+    AppDir::setPathForTesting(QString());
+}
+
+bool TestJourney::makeWebRoot()
+{
+    // The web root: "a-shop" with half of the samples, a large benign application in "m-wiki"
+    // (scanned between them, so that the scan takes a while), "z-uploads" with the other half.
+    const QDir samples(QStringLiteral(QZV_SAMPLES_DIR));
+    QDir sites(m_sites.path());
+    m_webRoot = sites.filePath("www");
+    m_oldSite = sites.filePath("old site");
+    m_elsewhere = sites.filePath("elsewhere");
+    for (const QString& dir : {m_webRoot + "/a-shop", m_webRoot + "/z-uploads", m_oldSite, m_elsewhere})
+        if (!sites.mkpath(dir))
+            return false;
+    QString bulk;
+    for (const char* dir : {"/usr/share/mediawiki", "/usr/share/phpmyadmin", "/usr/share/wordpress"})
+        if (QFileInfo(dir).isDir()) {
+            bulk = dir;
+            break;
+        }
+    if (bulk.isEmpty() || !QFile::link(bulk, m_webRoot + "/m-wiki"))
+        return false;
+
+    const QStringList files = samples.entryList(QDir::Files, QDir::Name);
+    int shell = 0;
+    for (const QString& name : files) {
+        const bool benign = name.startsWith("benign");
+        QString target;
+        if (benign)
+            target = m_webRoot + "/a-shop/" + name;
+        else if (name == "php_eval_post.php")
+            target = m_oldSite + "/" + name;
+        else
+            target = m_webRoot + (shell++ % 2 ? "/z-uploads/" : "/a-shop/") + name;
+        if (!QFile::copy(samples.filePath(name), target))
+            return false;
+        (benign ? m_benign : m_shells) << target;
+    }
+    // Never scanned: it stays unticked.
+    return QFile::copy(samples.filePath("php_cmd_direct.php"), m_elsewhere + "/php_cmd_direct.php");
+}
+
+void TestJourney::shoot(const QString& step)
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(150); // let the X server draw what was just shown
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QString file = QString("%1/%2-%3.png")
+                             .arg(QStringLiteral(JOURNEY_SCREENS_DIR))
+                             .arg(++m_shot, 2, 10, QChar('0'))
+                             .arg(step);
+    QVERIFY2(!screen.isNull() && screen.save(file), qPrintable(file));
+}
+
+void TestJourney::clickAction(int row, bool deleteLink)
+{
+    const QModelIndex index = m_table->model()->index(row, 2);
+    m_table->scrollTo(index);
+    const QRect cell = m_table->visualRect(index);
+    const QRect area =
+        deleteLink ? WebShellTableDelegate::deleteArea(cell) : WebShellTableDelegate::viewArea(cell);
+    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+int TestJourney::rowOf(const QString& path) const
+{
+    return shownPaths(m_table).indexOf(path);
+}
+
+void TestJourney::startScanFromStartPage()
+{
+    QTest::mouseClick(m_pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_dialog->isVisible());
+    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
+}
+
+void TestJourney::startPage()
+{
+    m_window = std::make_unique<MainWindow>();
+    // Where a window manager might put it: away from the screen's corner and off its centre, so
+    // that the dialogs show whether they follow the main window.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_window->move(screen.center() - QPoint(m_window->width() / 2, m_window->height() / 2) + QPoint(60, 40));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_pages = m_window->scanWidget();
+    m_inScan = m_pages->inScanPage();
+    m_table = m_inScan->tableView();
+    m_dialog = m_pages->startPage()->pathDialog();
+    QCOMPARE(m_window->size(), QSize(810, 610));
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
+    QVERIFY(m_pages->startPage()->scanNowButton()->isVisible());
+    shoot("start-page");
+}
+
+void TestJourney::scanTargetDialog()
+{
+    QTest::mouseClick(m_pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    QCOMPARE(m_dialog->rowCount(), 2); // the remembered folder and the add row
+    QCOMPARE(m_dialog->rowAt(1)->path(), m_oldSite);
+    QCOMPARE(m_dialog->rowAt(1)->checkState(), int(Qt::Unchecked));
+    // A window of its own, opened over the middle of the main window.
+    const QPoint offCentre = m_dialog->frameGeometry().center() - m_window->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    shoot("target-dialog");
+
+    // Two folders through the folder chooser; the add row stays last.
+    QStringList chosen{m_webRoot, m_elsewhere};
+    PathItem::setFolderChooserForTesting([&chosen] { return chosen.takeFirst(); });
+    PathItem* addRow = m_dialog->rowAt(0)->kind() == PathItem::AddRow ? m_dialog->rowAt(0) : nullptr;
+    for (int row = 0; !addRow && row < m_dialog->rowCount(); ++row)
+        if (m_dialog->rowAt(row)->kind() == PathItem::AddRow)
+            addRow = m_dialog->rowAt(row);
+    QVERIFY(addRow);
+    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
+    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
+    PathItem::setFolderChooserForTesting({});
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(m_dialog->rowCount(), 4);
+
+    // Tick the old site, untick the folder that is not a web root, deep mode on.
+    QStringList rows;
+    for (int row = 0; row < m_dialog->rowCount(); ++row) {
+        PathItem* item = m_dialog->rowAt(row);
+        if (item->path() == m_oldSite || item->path() == m_elsewhere)
+            item->checkBox()->click();
+        rows << item->path();
+    }
+    QVERIFY(rows.contains(m_webRoot) && rows.contains(m_elsewhere));
+    QVERIFY(!m_dialog->checkAllBox()->isChecked());
+    QCOMPARE(m_dialog->checkedPaths(), QStringList({m_oldSite, m_webRoot}));
+    m_dialog->deepModeBox()->click();
+    QVERIFY(m_dialog->deepModeBox()->isChecked());
+    shoot("target-dialog-ticked");
+}
+
+void TestJourney::rowsGrowWhileScanning()
+{
+    // Every list the page shows while the engine still works.
+    QList<int> liveCounts;
+    QMetaObject::Connection watch = connect(m_table->model(), &QAbstractItemModel::modelReset, this, [&] {
+        const int rows = m_table->model()->rowCount();
+        if (m_inScan->pageState() == InScanWidget::Scanning && rows > 0 && !liveCounts.contains(rows))
+            liveCounts << rows;
+    });
+
+    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
+    QCOMPARE(m_inScan->scanThread()->paths(), QStringList({m_oldSite, m_webRoot}));
+    QVERIFY(m_inScan->scanThread()->deepScan());
+    QVERIFY(m_inScan->reportLink()->isHidden());
+    QVERIFY(m_inScan->viewLink()->isHidden());
+    // The ticks were remembered when the scan started.
+    QCOMPARE(PathList::load(),
+             QList<PathList::Entry>({{m_oldSite, true}, {m_webRoot, true}, {m_elsewhere, false}}));
+    shoot("scan-started");
+
+    // The first rows arrive while the engine still works through the large application.
+    QTRY_VERIFY_WITH_TIMEOUT(!liveCounts.isEmpty() || m_inScan->pageState() == InScanWidget::Finished,
+                             120000);
+    shoot("scanning");
+    QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
+    disconnect(watch);
+    QStringList seen;
+    for (int count : liveCounts)
+        seen << QString::number(count);
+    QVERIFY2(liveCounts.size() >= 2, qPrintable("row counts seen during the scan: " + seen.join(' ')));
+    QVERIFY2(liveCounts.first() < liveCounts.last(), "the rows did not grow");
+}
+
+void TestJourney::doneSummary()
+{
+    m_found = m_table->model()->rowCount();
+    const QStringList shown = shownPaths(m_table);
+    QCOMPARE(m_inScan->summaryLabel()->text(),
+             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found));
+    QCOMPARE(m_inScan->foundCount(), m_found);
+    QCOMPARE(m_inScan->topStack()->currentIndex(), int(InScanWidget::SummaryPanel));
+    QVERIFY(m_inScan->reportLink()->isVisible());
+    QVERIFY(m_inScan->viewLink()->isVisible());
+    // The table is what the engine stored, and holds only our shells: no benign file, nothing
+    // from the bulk application, nothing from the unticked folder.
+    QCOMPARE(shown, storedPaths());
+    for (const QString& path : shown)
+        QVERIFY2(m_shells.contains(path), qPrintable(path));
+    QVERIFY2(m_found >= m_shells.size() * 3 / 4,
+             qPrintable(QString("%1 of %2 samples found").arg(m_found).arg(m_shells.size())));
+    QVERIFY(shown.contains(m_oldSite + "/php_eval_post.php"));
+    // Our temporary folders make every path longer than its column.
+    QVERIFY(textsEndBeforeNextColumn(m_table, 0));
+    QVERIFY(textsEndBeforeNextColumn(m_table, 1));
+    shoot("scan-done");
+}
+
+void TestJourney::showInFolder()
+{
+    const int row = rowOf(m_oldSite + "/php_eval_post.php");
+    QVERIFY(row >= 0);
+    m_fileManager->readAll();
+    clickAction(row, false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fileManager->canReadLine(), 10000);
+    const QByteArray call = m_fileManager->readLine().trimmed();
+    QVERIFY2(call.startsWith("ShowItems " +
+                             QUrl::fromLocalFile(m_oldSite + "/php_eval_post.php").toEncoded() + " "),
+             call.constData());
+    QCOMPARE(m_boxes, QStringList());
+    shoot("show-in-folder");
+}
+
+void TestJourney::deleteConfirmedFile()
+{
+    int row = -1;
+    for (int r = 0; r < m_table->model()->rowCount() && row < 0; ++r)
+        if (m_table->model()->index(r, 2).data(Qt::UserRole).toBool())
+            row = r;
+    QVERIFY2(row >= 0, "no confirmed webshell among the results");
+    const QString path = shownPaths(m_table).at(row);
+
+    // Cancel first: nothing happens.
+    m_answers = {0};
+    clickAction(row, true);
+    const QString question =
+        translated("InScanWidget", "sure to delete file %1?").arg(InScanWidget::shownName(path)) +
+        " [ok/cancel]";
+    QCOMPARE(m_boxes, QStringList{question});
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(m_table->model()->rowCount(), m_found);
+
+    // Then OK: gone from disk, table and results file.
+    clickAction(row, true);
+    QCOMPARE(m_boxes, QStringList({question, question}));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!shownPaths(m_table).contains(path));
+    QVERIFY(!storedPaths().contains(path));
+    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
+    QCOMPARE(shownPaths(m_table), storedPaths());
+    m_shells.remove(path);
+    m_boxes.clear();
+    shoot("deleted");
+}
+
+void TestJourney::greyDeleteOfSuspiciousRow()
+{
+    int row = -1;
+    for (int r = 0; r < m_table->model()->rowCount() && row < 0; ++r)
+        if (!m_table->model()->index(r, 2).data(Qt::UserRole).toBool())
+            row = r;
+    QVERIFY2(row >= 0, "no suspicious file among the results");
+    const QString path = shownPaths(m_table).at(row);
+    const QStringList before = shownPaths(m_table);
+    clickAction(row, true);
+    QTest::qWait(200);
+    QCOMPARE(m_boxes, QStringList());
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(shownPaths(m_table), before);
+    QCOMPARE(storedPaths(), before);
+    shoot("grey-delete");
+}
+
+void TestJourney::reports_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("browse");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::newRow("pdf, chosen in the save dialog")
+        << 0 << true << QString() << "chosen.pdf" << QByteArray("%PDF");
+    QTest::newRow("word, typed") << 1 << false << "results.doc"
+                                 << "results.doc" << QByteArray();
+    QTest::newRow("csv, typed") << 2 << false << "results.csv"
+                                << "results.csv" << QByteArray();
+}
+
+void TestJourney::reports()
+{
+    QFETCH(int, format);
+    QFETCH(bool, browse);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, begins);
+
+    SExportWidget* dialog = m_inScan->exportDialog();
+    QTest::mouseClick(m_inScan->reportLink(), Qt::LeftButton);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPoint offCentre = dialog->frameGeometry().center() - m_window->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    dialog->formatButton(format)->click();
+    if (browse)
+        QTest::mouseClick(dialog->browseIcon(), Qt::LeftButton);
+    else
+        dialog->nameField()->setText(m_reports.filePath(typed));
+    shoot(QString("export-%1").arg(written.section('.', -1)));
+
+    m_opened.clear();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible() || !m_boxes.isEmpty(), 60000);
+    QCOMPARE(m_boxes, QStringList());
+    const QString file = m_reports.filePath(written);
+    QCOMPARE(m_opened, QStringList{QDir::toNativeSeparators(file)});
+    QFile report(file);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray data = report.readAll();
+    QVERIFY(data.startsWith(begins));
+    if (format != 0) // the Word and CSV reports name the files in plain text
+        QVERIFY(data.contains(storedPaths().first().toUtf8()));
+}
+
+void TestJourney::statisticsAndBack()
+{
+    QTest::mouseClick(m_inScan->viewLink(), Qt::LeftButton);
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StatisticsPage));
+    // One bar per type, labelled "type(count)", the counts adding up to the rows.
+    auto ticker = m_pages->chart()->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    QVERIFY(ticker);
+    int total = 0;
+    static const QRegularExpression label("^.+\\((\\d+)\\)$");
+    for (const QString& tick : ticker->ticks().values()) {
+        const QRegularExpressionMatch match = label.match(tick);
+        QVERIFY2(match.hasMatch(), qPrintable(tick));
+        total += match.captured(1).toInt();
+    }
+    QCOMPARE(total, m_table->model()->rowCount());
+    // Each label has a line of its own, however many types the scan found.
+    QCPAxis* left = m_pages->chart()->plot()->yAxis;
+    auto labelsApart = [&] {
+        const double pitch = double(left->axisRect()->height()) / (ticker->ticks().size() + 1);
+        return QFontMetrics(left->tickLabelFont()).height() <=
+               pitch * std::cos(qDegreesToRadians(left->tickLabelRotation()));
+    };
+    QTRY_VERIFY(labelsApart());
+    shoot("statistics");
+
+    QTest::mouseClick(m_pages->returnLabel(), Qt::LeftButton);
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
+}
+
+void TestJourney::secondScanStartsEmpty()
+{
+    QTest::mouseClick(m_inScan->returnLink(), Qt::LeftButton);
+    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
+    startScanFromStartPage();
+    QCOMPARE(m_table->model()->rowCount(), 0);
+    QCOMPARE(m_inScan->topStack()->currentIndex(), int(InScanWidget::StatusPanel));
+    shoot("second-scan-started");
+    // The same folders again: everything but the deleted file is found again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
+    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
+    QCOMPARE(m_inScan->summaryLabel()->text(),
+             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 1));
+    shoot("second-scan-done");
+}
+
+void TestJourney::stoppedScan()
+{
+    QTest::mouseClick(m_inScan->returnLink(), Qt::LeftButton);
+    startScanFromStartPage();
+    QCOMPARE(m_table->model()->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_table->model()->rowCount() > 0, 60000);
+    QVERIFY2(m_inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
+
+    // The close button is refused while the engine works.
+    QTest::mouseClick(m_window->closeButton(), Qt::LeftButton);
+    QCOMPARE(m_boxes,
+             QStringList{translated("MainWindow", "scan is in progress, please retry later") + " [ok]"});
+    QVERIFY(m_window->isVisible());
+    m_boxes.clear();
+
+    // Stop, cancelled first, then confirmed.
+    m_answers = {0};
+    m_inScan->stopButton()->click();
+    QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
+    m_inScan->stopButton()->click();
+    const QString question =
+        translated("InScanWidget", "scan is in progress, sure to stop scan?") + " [ok/cancel]";
+    QCOMPARE(m_boxes, QStringList({question, question}));
+    m_boxes.clear();
+    QCOMPARE(m_inScan->pageState(), int(InScanWidget::Finished));
+    QCOMPARE(m_inScan->summaryLabel()->text(),
+             translated("InScanWidget", "scan canceled, found %1 webshells").arg(m_inScan->foundCount()));
+    QVERIFY(m_inScan->reportLink()->isHidden());
+    QVERIFY(m_inScan->viewLink()->isHidden());
+    shoot("scan-stopped");
+}
+
+void TestJourney::quit()
+{
+    // With no scan running the close button ends the event loop with 0.
+    QTimer::singleShot(0, m_window.get(),
+                       [this] { QTest::mouseClick(m_window->closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(m_boxes, QStringList());
+}
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
