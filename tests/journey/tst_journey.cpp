@@ -184,7 +184,9 @@ void TestJourney::initTestCase()
         auto* box = qobject_cast<SMessageBox*>(dialog);
         if (!box)
             return 0;
-        QTest::qWaitForWindowExposed(box);
+        // The picture of the box is taken once it is on screen; a box that
+        // never shows still gets its answer, and the step's checks fail.
+        (void)QTest::qWaitForWindowExposed(box);
         m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
         shoot("box");
         return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
