@@ -143,15 +143,17 @@ QImage scanTargets()
 TWebShellList sampleDetections()
 {
     const std::string link = EngineContract::kAdviceLink;
+    // Confirmed detections (tbl_b) come first, then the suspicious ones (tbl_s), as the
+    // results file lists them.
     return {
         {1, "/var/www/html/wp-content/uploads/2024/05/cache.php",
          "PHPCreateFunction-用create_function执行外部提交代码的后门，请立即删除该文件，详见 " + link, true},
         {2, "/var/www/html/images/logo.php.jpg", "PHPAssert-执行外部提交代码的一句话后门，请立即删除 " + link,
          true},
-        {3, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
-         "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, true},
-        {4, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
-        {5, "/var/www/html/wp-includes/class-wp-locale.php", "PHPEval-系统文件中的可疑代码，请检查", false},
+        {3, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
+        {1, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
+         "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, false},
+        {2, "/var/www/html/wp-includes/class-wp-locale.php", "疑似PHPEval-系统文件中的可疑代码，请检查", false},
     };
 }
 
