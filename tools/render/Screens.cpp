@@ -153,7 +153,8 @@ TWebShellList sampleDetections()
         {3, "/srv/shop/public_html/upload/cmd.jsp", "JSPCmd-执行系统命令的后门，请立即删除该文件", true},
         {1, "/srv/shop/public_html/admin/includes/modules/payment/paypal/lib/helper-utils-2.php",
          "疑似PHPCallbackBackdoor-借回调函数执行外部提交代码，请检查 " + link, false},
-        {2, "/var/www/html/wp-includes/class-wp-locale.php", "疑似PHPEval-系统文件中的可疑代码，请检查", false},
+        {2, "/var/www/html/wp-includes/class-wp-locale.php", "疑似PHPEval-系统文件中的可疑代码，请检查",
+         false},
     };
 }
 
