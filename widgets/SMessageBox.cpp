@@ -8,9 +8,14 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-QWidget* createMessageBoxHeader(QWidget* parent)
+QWidget* buildMessageBoxFrame(QDialog* box)
 {
-    auto* header = new QWidget(parent);
+    box->setFixedSize(395, 184);
+    box->setWindowFlags(Qt::FramelessWindowHint);
+    box->setAttribute(Qt::WA_TranslucentBackground);
+    box->setObjectName("SMessageBox");
+
+    auto* header = new QWidget(box);
     header->setObjectName("SMessageBoxHeaderWidget");
     header->setFixedHeight(30);
     // A plain widget paints its style-sheet background only with this attribute.
@@ -20,19 +25,18 @@ QWidget* createMessageBoxHeader(QWidget* parent)
     auto* mark = new QLabel(header);
     mark->setPixmap(QPixmap(":/images/micon"));
     layout->addWidget(mark, 0, Qt::AlignHCenter);
-    return header;
+
+    auto* body = new QWidget(box);
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(header);
+    outer->addWidget(body);
+    return body;
 }
 
 SMessageBox::SMessageBox(QWidget* parent) : SBaseStyleDialog(parent)
 {
-    setFixedSize(395, 184);
-    setWindowFlags(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setObjectName("SMessageBox");
-
-    QWidget* header = createMessageBoxHeader(this);
-
-    auto* body = new QWidget(this);
+    QWidget* body = buildMessageBoxFrame(this);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(5, 0, 5, 20);
 
@@ -58,11 +62,6 @@ SMessageBox::SMessageBox(QWidget* parent) : SBaseStyleDialog(parent)
     buttons->addWidget(m_cancel);
     buttons->addSpacing(30);
     bodyLayout->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(header);
-    outer->addWidget(body);
 
     connect(m_ok, &SStaticButton::buttonClicked, this, &SMessageBox::okClicked);
     connect(m_cancel, &SStaticButton::buttonClicked, this, &SMessageBox::cancelClicked);

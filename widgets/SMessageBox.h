@@ -5,9 +5,12 @@
 class SLabel;
 class SStaticButton;
 
-// Builds the header shared by the message boxes: a strip named
-// "SMessageBoxHeaderWidget" with the product mark in its centre.
-QWidget* createMessageBoxHeader(QWidget* parent);
+class QDialog;
+
+// The frame both message boxes share: fixed 395 x 184, frameless and style-sheet
+// painted, the header strip "SMessageBoxHeaderWidget" with the product mark above
+// an empty body. Returns the body for the box's own content.
+QWidget* buildMessageBoxFrame(QDialog* box);
 
 // The general notice and confirmation box: a message with OK and Cancel, or OK
 // alone. Built on the caller's stack, filled, moved and run with exec(); a

@@ -11,14 +11,7 @@
 
 SVersionMessageBox::SVersionMessageBox(QWidget* parent) : SBaseStyleDialog(parent)
 {
-    setFixedSize(395, 184);
-    setWindowFlags(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setObjectName("SMessageBox");
-
-    QWidget* header = createMessageBoxHeader(this);
-
-    auto* body = new QWidget(this);
+    QWidget* body = buildMessageBoxFrame(this);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(30, 30, 5, 20);
     bodyLayout->setSpacing(0);
@@ -41,11 +34,6 @@ SVersionMessageBox::SVersionMessageBox(QWidget* parent) : SBaseStyleDialog(paren
     buttons->addWidget(m_ok);
     buttons->addSpacing(25);
     bodyLayout->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(header);
-    outer->addWidget(body);
 
     connect(m_ok, &SStaticButton::buttonClicked, this, &SVersionMessageBox::okClicked);
 }
