@@ -6,25 +6,9 @@
 set -u
 qzv=$1
 work=$(mktemp -d)
-xvfb_pid=""
-trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-# Xvfb picks a free display number itself and writes it to us, so parallel
-# tests never race for one. -noreset: the server would otherwise reset when
-# one run's last client leaves, and refuse the next run's first connection.
-mkfifo "$work/display"
-exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 100); do
-    read -r -t 0.1 display <&3 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-done
-[[ -n "$display" ]] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../lib/private-xvfb.sh"
+trap 'stop_private_xvfb; rm -rf "$work"' EXIT
+start_private_xvfb "$work" 1280x1024 || exit 1
 # A private application directory: the program never writes beside the build.
 cp "$qzv" "$work/qzv"
 
