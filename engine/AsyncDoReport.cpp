@@ -44,6 +44,7 @@ QString AsyncDoReport::reportFile() const
 void AsyncDoReport::run()
 {
     m_failure.clear();
+    m_engineReason.clear();
     const QString ext = extension(m_format);
     if (ext.isEmpty()) {
         m_failure = QStringLiteral("unknown report format %1").arg(m_format);
@@ -78,9 +79,10 @@ void AsyncDoReport::run()
         const QString last = QString::fromUtf8(lines.last()).trimmed();
         if (process.exitStatus() != QProcess::NormalExit)
             m_failure = QStringLiteral("engine crashed");
-        else if (process.exitCode() != 0)
+        else if (process.exitCode() != 0) {
             m_failure = last.isEmpty() ? QStringLiteral("engine exit code %1").arg(process.exitCode()) : last;
-        else if (!QFileInfo(reportFile()).isFile())
+            m_engineReason = last.section(QLatin1Char(':'), 0, 0).trimmed();
+        } else if (!QFileInfo(reportFile()).isFile())
             m_failure = QStringLiteral("engine wrote no %1").arg(reportFile());
         else
             ok = true;

@@ -40,6 +40,10 @@ public:
     // After a failed run: why, for the debug log and the failure box.
     QString failureReason() const { return m_failure; }
 
+    // After the engine itself refused: its short reason (the text before the
+    // first ":" of its last line), for the user. Empty for any other failure.
+    QString engineReason() const { return m_engineReason; }
+
 signals:
     // True only when the engine ended with code 0 and the report file exists.
     void reportDone(bool success);
@@ -52,4 +56,5 @@ private:
     QString m_outputPath;
     int m_waitMs = kDefaultWaitMs;
     QString m_failure;
+    QString m_engineReason;
 };

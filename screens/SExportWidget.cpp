@@ -182,8 +182,11 @@ void SExportWidget::onReportDone(bool success)
     setCursor(Qt::ArrowCursor);
     if (!success) {
         // Keep the choices so the user can correct the name and try again.
+        // The engine's own reason (already in Chinese) tells the user what to fix.
         SMessageBox box(this);
-        box.setMessage(tr("the report could not be written"), true);
+        const QString reason = m_job->engineReason();
+        box.setMessage(tr("the report could not be written") + (reason.isEmpty() ? QString() : "\n" + reason),
+                       true);
         box.move(geometry().center() - box.rect().center());
         box.exec();
         return;

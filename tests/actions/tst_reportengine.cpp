@@ -133,21 +133,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("withResults");
-        QTest::newRow("folder missing") << "@/no/such/folder/report.pdf" << true;
-        QTest::newRow("no data.db") << "report.pdf" << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing")
+            << "@/no/such/folder/report.pdf" << true << QString::fromUtf8("报告无法写入");
+        QTest::newRow("no data.db") << "report.pdf" << false << QString::fromUtf8("扫描结果无法读取");
     }
 
     void failedRunShowsTheFailureBox()
     {
         QFETCH(QString, name);
         QFETCH(bool, withResults);
+        QFETCH(QString, reason);
         name.replace("@", m_appDir->path());
         if (!withResults)
             QVERIFY(QFile::remove(m_appDir->filePath("data.db")));
 
         SExportWidget dialog;
         QCOMPARE(exportReport(dialog, 0, name), -1);
-        QCOMPARE(m_boxes, QStringList{QString::fromUtf8("报告导出失败")});
+        QCOMPARE(m_boxes, QStringList{QString::fromUtf8("报告导出失败\n") + reason});
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.nameField()->text(), name);
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);

@@ -202,7 +202,8 @@ private slots:
         dialog.saveButton()->click();
 
         QTRY_COMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first(), QString("the report could not be written [ok]"));
+        // the engine's reason, the text before its first ":", comes under the notice
+        QCOMPARE(m_boxes.first(), QString("the report could not be written\nno results [ok]"));
         QVERIFY(dialog.isVisible());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
