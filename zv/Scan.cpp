@@ -7,6 +7,7 @@
 #include "ResultDb.h"
 #include "RuleSet.h"
 #include "Walker.h"
+#include "analysis/Analysis.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -57,6 +58,20 @@ struct Verdict
             return otherConfirmed;
         return otherScore > score;
     }
+
+    // Keeps the stronger of what we have and this match.
+    void offer(bool isConfirmed, int withScore, const std::string& withType, const std::string& withAdvice,
+               const std::string& byRule)
+    {
+        if (!weakerThan(isConfirmed, withScore))
+            return;
+        found = true;
+        confirmed = isConfirmed;
+        score = withScore;
+        type = withType;
+        advice = withAdvice;
+        rule = byRule;
+    }
 };
 
 int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
@@ -88,14 +103,7 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
     if (!type || !advice)
         return CALLBACK_CONTINUE; // a helper rule, not a detection
     const bool confirmed = level && std::strcmp(level, "confirmed") == 0;
-    if (verdict->weakerThan(confirmed, score)) {
-        verdict->found = true;
-        verdict->confirmed = confirmed;
-        verdict->score = score;
-        verdict->type = type;
-        verdict->advice = advice;
-        verdict->rule = rule->identifier;
-    }
+    verdict->offer(confirmed, score, type, advice, rule->identifier);
     return CALLBACK_CONTINUE;
 }
 
@@ -118,7 +126,9 @@ public:
         if (!readFile(path))
             return false;
         m_verdict = Verdict();
+        m_language = Analysis::languageOf(path, m_buffer);
         scanLayer(m_buffer, 0);
+        analyseLayer(m_buffer, 0);
         m_decoded = 0;
         if (m_deep)
             decodeLayers(m_buffer, 1);
@@ -203,6 +213,22 @@ private:
             warn("rule scan timed out at layer " + std::to_string(depth));
     }
 
+    // The normaliser's text is scanned by the rules like any other layer, and
+    // the source-to-sink findings count like rules. Files of no script
+    // language are left to the rules alone.
+    void analyseLayer(const std::string& bytes, int depth)
+    {
+        if (m_language == Analysis::Language::Unknown)
+            return;
+        const bool hint = m_verdict.hint;
+        Analysis::Result result = Analysis::analyse(m_language, bytes, depth > 0);
+        for (const Analysis::Finding& f : result.findings)
+            m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);
+        if (!result.normalised.empty() && result.normalised != bytes)
+            scanLayer(result.normalised, depth);
+        m_verdict.hint = m_verdict.hint || hint;
+    }
+
     void decodeLayers(const std::string& bytes, int depth)
     {
         if (depth > kMaxDecodeDepth || !m_verdict.hint)
@@ -213,6 +239,7 @@ private:
                 return;
             m_decoded += layer.size();
             scanLayer(layer, depth);
+            analyseLayer(layer, depth);
             decodeLayers(layer, depth + 1);
         }
     }
@@ -221,6 +248,7 @@ private:
     bool m_deep;
     std::uint64_t m_maxSize;
     bool m_truncated = false;
+    Analysis::Language m_language = Analysis::Language::Unknown;
     Verdict m_verdict;
     std::string m_buffer;
     size_t m_decoded = 0;

@@ -205,6 +205,8 @@ void TestZvDetection::detection_data()
         {"site/aspx_compiler.aspx", "b:ASPXCompilerBackdoor", "b:ASPXCompilerBackdoor"},
         {"site/asp_two_step.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_script_control.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        // Perl and CGI
+        // ColdFusion
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},

@@ -1,0 +1,112 @@
+#include "Analysis.h"
+
+#include "LanguageAnalysers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Analysis {
+
+namespace {
+
+std::string lowerExtension(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+bool contains(const std::string& text, const char* needle, size_t limit = std::string::npos)
+{
+    const size_t n = std::min(limit, text.size());
+    return memmem(text.data(), n, needle, std::strlen(needle)) != nullptr;
+}
+
+bool containsNoCase(const std::string& text, const char* needle, size_t limit)
+{
+    const size_t n = std::min(limit, text.size());
+    const size_t m = std::strlen(needle);
+    if (m > n)
+        return false;
+    for (size_t i = 0; i + m <= n; ++i)
+        if (strncasecmp(text.data() + i, needle, m) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Language languageOf(const std::string& path, const std::string& content)
+{
+    static const struct
+    {
+        const char* ext;
+        Language language;
+    } kByExtension[] = {
+        {"php", Language::Php},        {"php2", Language::Php},        {"php3", Language::Php},
+        {"php4", Language::Php},       {"php5", Language::Php},        {"php6", Language::Php},
+        {"php7", Language::Php},       {"php8", Language::Php},        {"pht", Language::Php},
+        {"phtm", Language::Php},       {"phtml", Language::Php},       {"phps", Language::Php},
+        {"phar", Language::Php},       {"inc", Language::Php},         {"module", Language::Php},
+        {"jsp", Language::Jsp},        {"jspx", Language::Jsp},        {"jspf", Language::Jsp},
+        {"jsw", Language::Jsp},        {"jsv", Language::Jsp},         {"jhtml", Language::Jsp},
+        {"asp", Language::Asp},        {"asa", Language::Asp},         {"cer", Language::Asp},
+        {"cdx", Language::Asp},        {"aspx", Language::AspNet},     {"ascx", Language::AspNet},
+        {"ashx", Language::AspNet},    {"asmx", Language::AspNet},     {"asax", Language::AspNet},
+        {"axd", Language::AspNet},     {"cshtml", Language::AspNet},   {"vbhtml", Language::AspNet},
+        {"soap", Language::AspNet},    {"pl", Language::Perl},         {"cgi", Language::Perl},
+        {"cfm", Language::ColdFusion}, {"cfml", Language::ColdFusion}, {"cfc", Language::ColdFusion},
+    };
+    const std::string ext = lowerExtension(path);
+    for (const auto& known : kByExtension)
+        if (ext == known.ext)
+            return known.language;
+
+    // Any other name (deepscan): only an unmistakable opening counts. The
+    // head is enough for every language but PHP, which hides in images.
+    constexpr size_t kHead = 4096;
+    if (contains(content, "<?php") || containsNoCase(content, "<?php", kHead))
+        return Language::Php;
+    if (content.compare(0, 2, "#!") == 0 && contains(content, "perl", 128))
+        return Language::Perl;
+    if (containsNoCase(content, "<%@ page", kHead) || containsNoCase(content, "<%@page", kHead)) {
+        if (containsNoCase(content, "language=\"java\"", kHead) || contains(content, "import=", kHead))
+            return Language::Jsp;
+        if (containsNoCase(content, "language=\"c#\"", kHead) ||
+            containsNoCase(content, "language=\"vb\"", kHead))
+            return Language::AspNet;
+    }
+    if (containsNoCase(content, "<jsp:", kHead))
+        return Language::Jsp;
+    if (containsNoCase(content, "<cfscript", kHead) || containsNoCase(content, "<cfexecute", kHead))
+        return Language::ColdFusion;
+    return Language::Unknown;
+}
+
+Result analyse(Language language, const std::string& text, bool fromDecoding)
+{
+    switch (language) {
+    case Language::Php:
+        return analysePhp(text, fromDecoding);
+    case Language::Jsp:
+        return analyseJsp(text, fromDecoding);
+    case Language::Asp:
+        return analyseAsp(text, fromDecoding, false);
+    case Language::AspNet:
+        return analyseAsp(text, fromDecoding, true);
+    case Language::Perl:
+        return analysePerl(text, fromDecoding);
+    case Language::ColdFusion:
+        return analyseColdFusion(text, fromDecoding);
+    case Language::Unknown:
+        break;
+    }
+    return {};
+}
+
+} // namespace Analysis

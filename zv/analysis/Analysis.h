@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The analysis step in front of the rules. For a file of a script language it
+// builds a normalised text (comments gone, literals joined, constant
+// expressions folded, simple assignments followed) that the rules scan as one
+// more layer, and it runs a light source-to-sink check whose findings count
+// like a rule's. Everything here is linear in the size of the text.
+namespace Analysis {
+
+enum class Language
+{
+    Unknown,
+    Php,
+    Jsp,        // JSP and JSPX (Java)
+    Asp,        // classic ASP (VBScript or JScript)
+    AspNet,     // ASPX, ASHX, ASMX and the like (C# or VB.NET)
+    Perl,       // Perl and CGI scripts
+    ColdFusion, // CFM, CFML, CFC
+};
+
+// The language of a file, by its name first and then by its content (a deep
+// scan reads files of any name). Unknown: the analysis does not run.
+Language languageOf(const std::string& path, const std::string& content);
+
+// One conclusion of the analysis, ranked like a rule's metadata: the type
+// name (no blank, no dash), the Chinese advice (no dash), confirmed or only
+// suspicious, and the score among the findings on one file. rule names the
+// analysis that decided, as a rule identifier would ("zv_php_taint_exec").
+struct Finding
+{
+    bool confirmed = false;
+    int score = 0;
+    std::string type;
+    std::string advice;
+    std::string rule;
+};
+
+struct Result
+{
+    // Empty when normalising changed nothing worth scanning again.
+    std::string normalised;
+    std::vector<Finding> findings;
+};
+
+// fromDecoding: the text came out of a decoded layer (deepscan), so it may be
+// code without its opening tag.
+Result analyse(Language language, const std::string& text, bool fromDecoding = false);
+
+} // namespace Analysis

@@ -1,0 +1,10 @@
+#include "LanguageAnalysers.h"
+
+namespace Analysis {
+
+Result analysePhp(const std::string&, bool)
+{
+    return {};
+}
+
+} // namespace Analysis
