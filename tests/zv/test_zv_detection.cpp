@@ -178,11 +178,14 @@ void TestZvDetection::detection_data()
         {"site/php_filter_callback.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
         {"site/php_eval_glued_b64.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"site/php_data_include.php", "b:PHPEncodedPayload", "b:PHPEvalBackdoor"},
+        // PHP: names assembled at run time and input followed to its sink
+        // PHP: tools that do not run commands (managers, dumpers, mailers, tunnels)
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
         {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},
         {"site/htaccess_handler.htaccess", "-", "b:PHPHandlerOverride"},
         // JSP and JSPX
+        // JSP: input followed to its sink, loaders, tunnels, writers
         {"site/jsp_cmd.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jsp_process_builder.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jspx_cmd.jspx", "b:JSPCmdShell", "b:JSPCmdShell"},
@@ -193,6 +196,7 @@ void TestZvDetection::detection_data()
         {"site/jsp_unicode.jsp", "s:JSPUnicodeObfuscated", "b:JSPCmdShell"},
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         // ASP and ASP.NET
+        // ASP and ASP.NET: input followed to its sink, loaders, tunnels
         {"site/asp_eval.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_eval_cer.cer", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
