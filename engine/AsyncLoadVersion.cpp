@@ -183,10 +183,16 @@ QByteArray AsyncLoadVersion::readEngineVersionOutput(int timeoutMs, const std::f
     QByteArray output;
     const QDeadlineTimer deadline(timeoutMs);
     while (process.state() != QProcess::NotRunning) {
-        if ((cancelled && cancelled()) || deadline.hasExpired()) {
+        if (cancelled && cancelled()) {
             process.kill();
             process.waitForFinished(5000);
             return {};
+        }
+        if (deadline.hasExpired()) {
+            // An engine that printed its lines and then hung still told us what it knows.
+            process.kill();
+            process.waitForFinished(5000);
+            return output + process.readAllStandardOutput();
         }
         process.waitForFinished(int(qMin<qint64>(100, qMax<qint64>(1, deadline.remainingTime()))));
         output += process.readAllStandardOutput();

@@ -180,9 +180,15 @@ void AsyncScanThread::run()
         if (ended) {
             const QString rest = decoder.decode(process.readAllStandardOutput());
             qDebug() << "scan thread: engine ended with" << exitCode << process.exitStatus();
-            if (exitCode != 0)
+            // A signal leaves no exit code of the engine's own: QProcess gives the signal's number
+            // instead, which must not pass for one of the engine's reasons (or for success).
+            const bool crashed = process.exitStatus() == QProcess::CrashExit;
+            if (exitCode != 0 || crashed)
                 emit scanInfo(TWebShellList(), m_progress);
-            emit scanFinished(exitCode, rest);
+            if (crashed)
+                emit scanFinished(kEngineCrashed, QString::number(exitCode));
+            else
+                emit scanFinished(exitCode, rest);
             return;
         }
         idle(process);

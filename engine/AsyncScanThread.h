@@ -27,6 +27,9 @@ public:
     // scanFinished's exit code when the engine could not be started at all (missing program, not
     // executable); its message is the system's reason.
     static constexpr int kEngineNotStarted = -1;
+    // scanFinished's exit code when the engine was ended by a signal; its message is the signal's
+    // number.
+    static constexpr int kEngineCrashed = -2;
 
     explicit AsyncScanThread(QObject* parent = nullptr);
     // Stops a scan still under way (the engine is killed) and waits for the worker to return.

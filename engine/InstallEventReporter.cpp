@@ -91,7 +91,8 @@ bool reportInstallEvent(const QString& event)
             qDebug() << "event service:" << outcome.error;
     }
 
-    if (event != QLatin1String("uninstall"))
+    // An engine that could not tell its identifier must not wipe the one we have.
+    if (event != QLatin1String("uninstall") && !report.mid.isEmpty())
         MachineIdStore::write(QString::fromLatin1(report.mid));
     return true;
 }

@@ -61,6 +61,9 @@ Outcome runRequest(const std::function<QNetworkReply*(QNetworkAccessManager&)>& 
 {
     Outcome outcome;
     QNetworkAccessManager manager;
+    // A redirect may move the service's own path, never send the request (and the machine
+    // identifier it carries) to another scheme, host or port.
+    manager.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     QEventLoop loop;
     QNetworkReply* reply = send(manager);
     if (!reply) {

@@ -42,8 +42,24 @@ static void enableDebugPrivilege(void)
     CloseHandle(token);
 }
 
-/* Trims C-locale white space at both ends and lower-cases, in place. */
-static void trimAndLower(char* text)
+/* Windows file names ignore case. On Linux a name is its bytes: /x/Bin/p and
+ * /x/bin/p are two files, so paths compare exactly there (a search by process
+ * name alone keeps its case-insensitive rule on both). */
+#ifdef _WIN32
+enum
+{
+    PathsIgnoreCase = 1
+};
+#else
+enum
+{
+    PathsIgnoreCase = 0
+};
+#endif
+
+/* Trims C-locale white space at both ends and, where paths ignore case,
+ * lower-cases, in place. */
+static void preparePath(char* text)
 {
     size_t start = 0, end = strlen(text);
     while (start < end && isspace((unsigned char)text[start]))
@@ -52,14 +68,22 @@ static void trimAndLower(char* text)
         --end;
     memmove(text, text + start, end - start);
     text[end - start] = '\0';
-    CharLowerA(text);
+    if (PathsIgnoreCase)
+        CharLowerA(text);
+}
+
+static int samePath(const char* a, const char* b)
+{
+    if (PathsIgnoreCase)
+        return _mbsicmp((const unsigned char*)a, (const unsigned char*)b) == 0;
+    return strcmp(a, b) == 0;
 }
 
 static void executableName(const PROCESSENTRY32* entry, char name[MAX_PATH])
 {
     memcpy(name, entry->szExeFile, MAX_PATH);
     name[MAX_PATH - 1] = '\0';
-    trimAndLower(name);
+    preparePath(name); /* a part of the paths it is compared with */
 }
 
 /* Visits every process of a fresh snapshot until visit returns non-zero.
@@ -127,8 +151,8 @@ static BOOL matchImagePathByDevice(const char* path, HANDLE process)
 static const DWORD PathQueryRights =
     PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE;
 
-/* Opens the process, terminates it when it runs from path (prepared: trimmed
- * and lower-cased) and tells whether it did. */
+/* Opens the process, terminates it when it runs from path (prepared by
+ * preparePath) and tells whether it did. */
 static int terminateIfRunningFrom(DWORD pid, const char* path)
 {
     HANDLE process = OpenProcess(PathQueryRights, FALSE, pid);
@@ -138,7 +162,7 @@ static int terminateIfRunningFrom(DWORD pid, const char* path)
     memset(module, 0, sizeof module);
     BOOL matches;
     if (GetModuleFileNameExA(process, NULL, module, sizeof module) && module[0])
-        matches = _mbsicmp((const unsigned char*)path, (const unsigned char*)module) == 0;
+        matches = samePath(path, module);
     else
         matches = matchImagePathByDevice(path, process);
     if (matches)
@@ -206,7 +230,7 @@ static int findByFullName(const PROCESSENTRY32* entry, const char* name, void* c
     memset(module, 0, sizeof module);
     GetModuleFileNameExA(process, NULL, module, sizeof module);
     CloseHandle(process);
-    if (_mbsicmp((const unsigned char*)search->argument, (const unsigned char*)module) != 0)
+    if (!samePath(search->argument, module))
         return 0;
     search->found = 1;
     return 1;
@@ -221,7 +245,7 @@ static int killByDirectory(const PROCESSENTRY32* entry, const char* name, void* 
      * only when it was given with its trailing separator, make a real path. */
     char candidate[CandidateSize];
     snprintf(candidate, sizeof candidate, "%s%s", search->argument, name);
-    trimAndLower(candidate);
+    preparePath(candidate);
     if (terminateIfRunningFrom(entry->th32ProcessID, candidate))
         search->found = 1;
     return 0;
@@ -232,7 +256,7 @@ static int killByDirectory(const PROCESSENTRY32* entry, const char* name, void* 
 enum Preparation
 {
     UseAsGiven,
-    TrimAndLower
+    AsPath
 };
 
 static void runExport(int stringSize, tw_stack_t** stacktop, int withPrivilege, size_t argumentSize,
@@ -249,8 +273,8 @@ static void runExport(int stringSize, tw_stack_t** stacktop, int withPrivilege, 
     /* An argument that does not fit is refused rather than cut: a cut name
      * or path could name a process the installer never meant. */
     if (twPopArgument(stacktop, stringSize, argument, argumentSize) == TwPopOk) {
-        if (preparation == TrimAndLower)
-            trimAndLower(argument);
+        if (preparation == AsPath)
+            preparePath(argument);
         if (argument[0] || preparation == UseAsGiven)
             walkProcesses(visit, &search);
     }
@@ -277,17 +301,17 @@ TASKWARDEN_EXPORT void TASKWARDEN_CALL FindProcess(TASKWARDEN_PLUGIN_ARGS)
 TASKWARDEN_EXPORT void TASKWARDEN_CALL KillProcessByFullName(TASKWARDEN_PLUGIN_ARGS)
 {
     TASKWARDEN_UNUSED_ARGS;
-    runExport(string_size, stacktop, 1, NameArgumentSize, TrimAndLower, killByFullName);
+    runExport(string_size, stacktop, 1, NameArgumentSize, AsPath, killByFullName);
 }
 
 TASKWARDEN_EXPORT void TASKWARDEN_CALL FindProcessByFullName(TASKWARDEN_PLUGIN_ARGS)
 {
     TASKWARDEN_UNUSED_ARGS;
-    runExport(string_size, stacktop, 1, PathArgumentSize, TrimAndLower, findByFullName);
+    runExport(string_size, stacktop, 1, PathArgumentSize, AsPath, findByFullName);
 }
 
 TASKWARDEN_EXPORT void TASKWARDEN_CALL KillProcessByPath(TASKWARDEN_PLUGIN_ARGS)
 {
     TASKWARDEN_UNUSED_ARGS;
-    runExport(string_size, stacktop, 1, PathArgumentSize, TrimAndLower, killByDirectory);
+    runExport(string_size, stacktop, 1, PathArgumentSize, AsPath, killByDirectory);
 }

@@ -411,7 +411,9 @@ static void exeNameOf(pid_t pid, char* name, size_t size)
     copyCut(name, size, comm);
 }
 
-static DWORD parentOf(pid_t pid)
+/* The parent and the state letter from /proc/<pid>/stat; 0 when it cannot be
+ * read (the process is gone). */
+static int statOf(pid_t pid, DWORD* parent, char* state)
 {
     char file[64], stat[512];
     snprintf(file, sizeof file, "/proc/%d/stat", (int)pid);
@@ -419,10 +421,13 @@ static DWORD parentOf(pid_t pid)
         return 0;
     /* "pid (comm) state ppid ...": the task name may itself hold ") ". */
     const char* close = strrchr(stat, ')');
-    int parent = 0;
-    if (close && sscanf(close + 1, " %*c %d", &parent) == 1 && parent > 0)
-        return (DWORD)parent;
-    return 0;
+    int ppid = 0;
+    char letter = '?';
+    if (!close || sscanf(close + 1, " %c %d", &letter, &ppid) < 1)
+        return 0;
+    *parent = ppid > 0 ? (DWORD)ppid : 0;
+    *state = letter;
+    return 1;
 }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD pid)
@@ -464,9 +469,15 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD pid)
             snapshot->entries = entries;
             capacity = grown;
         }
+        /* A process that has exited but is not reaped yet (a zombie) runs no
+         * more: an installer waiting until none is found must not wait for it. */
+        DWORD parent = 0;
+        char state = '?';
+        if (!statOf((pid_t)value, &parent, &state) || state == 'Z' || state == 'X')
+            continue;
         SnapshotEntry* entry = &snapshot->entries[snapshot->count++];
         entry->pid = (DWORD)value;
-        entry->parent = parentOf((pid_t)value);
+        entry->parent = parent;
         exeNameOf((pid_t)value, entry->name, sizeof entry->name);
     }
     closedir(dir);

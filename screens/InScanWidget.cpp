@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
 InScanWidget::InformationBox& informationBoxHook()
@@ -204,6 +206,20 @@ QString InScanWidget::failureReason(const QString& msg)
     return closing.section(':', 0, 0).trimmed();
 }
 
+QString InScanWidget::crashReason(const QString& signalNumber)
+{
+    bool known = false;
+    const int signal = signalNumber.toInt(&known);
+    if (!known || signal <= 0)
+        return tr("the scan engine stopped unexpectedly");
+    QString name = QString::number(signal);
+#ifdef __GLIBC__
+    if (const char* abbreviation = sigabbrev_np(signal))
+        name += QStringLiteral(" SIG") + QString::fromLatin1(abbreviation);
+#endif
+    return tr("the scan engine stopped unexpectedly (signal %1)").arg(name);
+}
+
 void InScanWidget::onScanFinished(int exitCode, const QString& msg)
 {
     qDebug() << "onScanFinished: " << m_foundCount << exitCode;
@@ -216,6 +232,10 @@ void InScanWidget::onScanFinished(int exitCode, const QString& msg)
         m_reportLink->hide();
         m_viewLink->hide();
         m_summaryLabel->setText(tr("scan failed %1").arg(tr("the scan engine could not be started")));
+    } else if (exitCode == AsyncScanThread::kEngineCrashed) {
+        m_reportLink->hide();
+        m_viewLink->hide();
+        m_summaryLabel->setText(tr("scan failed %1").arg(crashReason(msg)));
     } else if (exitCode != 0) {
         m_reportLink->hide();
         m_viewLink->hide();
@@ -224,7 +244,13 @@ void InScanWidget::onScanFinished(int exitCode, const QString& msg)
         // After a clean scan the report and the chart are what the user wants next.
         m_reportLink->show();
         m_viewLink->show();
-        m_summaryLabel->setText(tr("scan done, found %1 webshells").arg(m_foundCount));
+        // Files below a folder the engine could not open were not scanned: say so.
+        const int unreadable = WebShellDatabase().unreadableFolders();
+        m_summaryLabel->setText(unreadable > 0
+                                    ? tr("scan done, found %1 webshells, %2 folders could not be read")
+                                          .arg(m_foundCount)
+                                          .arg(unreadable)
+                                    : tr("scan done, found %1 webshells").arg(m_foundCount));
     }
     m_timer->stop();
     m_topStack->setCurrentIndex(SummaryPanel);

@@ -60,6 +60,8 @@ public:
     // The reason shown for a failed scan: the engine's closing output up to its first ":", with
     // leading progress lines ("45%") and blank lines passed over.
     static QString failureReason(const QString& msg);
+    // The summary's reason when the engine was ended by a signal (its number as text, or empty).
+    static QString crashReason(const QString& signalNumber);
 
     // The name a confirmation shows for a path: the path, or its first 15 characters and "...".
     static QString shownName(const QString& path);

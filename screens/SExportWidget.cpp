@@ -187,7 +187,7 @@ void SExportWidget::onReportDone(bool success)
         const QString reason = m_job->engineReason();
         box.setMessage(tr("the report could not be written") + (reason.isEmpty() ? QString() : "\n" + reason),
                        true);
-        box.move(geometry().center() - box.rect().center());
+        box.move(rect().center() - box.rect().center()); // the box is a child: our own coordinates
         box.exec();
         return;
     }

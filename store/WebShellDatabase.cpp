@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const char kDefaultDescription[] = "尽快删除"; // shown for a detection stored without a description
@@ -151,6 +153,24 @@ bool WebShellDatabase::removeFile(const std::string& filepath)
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+int WebShellDatabase::unreadableFolders()
+{
+    int count = 0;
+    try {
+        m_db.open(m_pathBytes.c_str());
+        if (m_db.hasTable("tbl_info")) {
+            CppSQLite3Query q = m_db.query("select value from tbl_info where key='unreadable'");
+            if (!q.atEnd())
+                count = std::max(0, QString::fromUtf8(q.textField(0, "0")).toInt());
+            q.finish();
+        }
+        m_db.close();
+    } catch (const CppSQLite3Exception&) {
+        return 0;
+    }
+    return count;
 }
 
 QString WebShellDatabase::typeName(const QString& description)

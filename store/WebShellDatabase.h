@@ -33,6 +33,10 @@ public:
     // least one of the tables exists, whether or not a row matched.
     bool removeFile(const std::string& filepath);
 
+    // The number of folders the engine's walk could not open (tbl_info "unreadable"); 0 when the
+    // results file does not say.
+    int unreadableFolders();
+
     QString dbPath() const;
 
     // The type name of one description: "疑似" removed, then the text before the first dash, or the

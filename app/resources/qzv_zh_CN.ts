@@ -50,6 +50,18 @@
         <translation>无法启动扫描引擎</translation>
     </message>
     <message>
+        <source>the scan engine stopped unexpectedly</source>
+        <translation>扫描引擎意外终止</translation>
+    </message>
+    <message>
+        <source>the scan engine stopped unexpectedly (signal %1)</source>
+        <translation>扫描引擎意外终止（信号 %1）</translation>
+    </message>
+    <message>
+        <source>scan done, found %1 webshells, %2 folders could not be read</source>
+        <translation>扫描已完成, 共发现 %1 个后门，%2 个文件夹无法读取</translation>
+    </message>
+    <message>
         <source>view</source>
         <translation>统计</translation>
     </message>

@@ -4,15 +4,49 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 namespace PathList {
+
+namespace {
+
+// Marks the escaped form; texts of older versions always begin with "|".
+constexpr QChar kEscapedForm = u'2';
+
+QString escaped(QString path)
+{
+    return path.replace(u'%', QLatin1String("%25")).replace(u'|', QLatin1String("%7C"));
+}
+
+QString unescaped(const QString& path)
+{
+    QString out;
+    out.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] == u'%' && path.mid(i, 3).compare(QLatin1String("%7C"), Qt::CaseInsensitive) == 0) {
+            out += u'|';
+            i += 2;
+        } else if (path[i] == u'%' && path.mid(i, 3) == QLatin1String("%25")) {
+            out += u'%';
+            i += 2;
+        } else {
+            out += path[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 QString toText(const QList<Entry>& entries)
 {
-    QString text;
+    const bool escape = std::any_of(entries.begin(), entries.end(),
+                                    [](const Entry& entry) { return entry.path.contains(u'|'); });
+    QString text = escape ? QString(kEscapedForm) : QString();
     for (const Entry& entry : entries) {
         if (entry.path.isEmpty())
             continue;
-        text += "|" + entry.path + "," + (entry.checked ? "1" : "0");
+        text += "|" + (escape ? escaped(entry.path) : entry.path) + "," + (entry.checked ? "1" : "0");
     }
     return text;
 }
@@ -20,7 +54,9 @@ QString toText(const QList<Entry>& entries)
 QList<Entry> fromText(const QString& text)
 {
     QList<Entry> entries;
-    const QStringList parts = text.split('|', Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const bool escapedForm = text.startsWith(kEscapedForm);
+    const QStringList parts =
+        (escapedForm ? text.mid(1) : text).split('|', Qt::KeepEmptyParts, Qt::CaseSensitive);
     for (const QString& part : parts) {
         if (part.isEmpty())
             continue;
@@ -31,7 +67,7 @@ QList<Entry> fromText(const QString& text)
         if (comma < 0)
             continue;
         Entry entry;
-        entry.path = part.left(comma);
+        entry.path = escapedForm ? unescaped(part.left(comma)) : part.left(comma);
         entry.checked = part.mid(comma + 1) == "1";
         if (entry.path.isEmpty())
             continue;

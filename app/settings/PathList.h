@@ -17,7 +17,10 @@ struct Entry
 
 inline constexpr char kKey[] = "UI/Path";
 
-// "|D:/www,1|E:/site,0"; entries with an empty path are left out.
+// "|D:/www,1|E:/site,0"; entries with an empty path are left out. A folder whose name holds "|"
+// cannot be written that way, so then the whole text is written escaped: "2" first (no older text
+// begins with anything but "|"), then the same entries with "%" as "%25" and "|" as "%7C" in the
+// paths. Every other list is written exactly as older versions wrote it.
 QString toText(const QList<Entry>& entries);
 // The reverse of toText. The flag is the text after the last comma, so a folder whose name holds
 // a comma comes back whole; a part without a comma, or with an empty path, is skipped.

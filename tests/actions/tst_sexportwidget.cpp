@@ -24,6 +24,7 @@ private:
     QTemporaryDir* m_appDir = nullptr;
     QStringList m_opened;
     QStringList m_boxes;
+    QList<QRect> m_boxPlaces;
 
     QString appFile(const QString& name) const { return m_appDir->filePath(name); }
 
@@ -35,13 +36,16 @@ private slots:
         AppDir::setPathForTesting(m_appDir->path());
         m_opened.clear();
         m_boxes.clear();
+        m_boxPlaces.clear();
         DesktopShell::setOpenerForTesting([this](const QString& path) {
             m_opened << path;
             return true;
         });
         SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-            if (auto* box = qobject_cast<SMessageBox*>(dialog))
+            if (auto* box = qobject_cast<SMessageBox*>(dialog)) {
                 m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
+                m_boxPlaces << QRect(box->pos(), box->size());
+            }
             return 1;
         });
     }
@@ -195,6 +199,7 @@ private slots:
     {
         QVERIFY(installStandInEngine(m_appDir->path(), "echo 'no results: data.db missing'\nexit 4\n"));
         SExportWidget dialog;
+        dialog.move(350, 240); // away from the screen's corner, where screen and dialog places agree
         dialog.show();
         dialog.formatButton(1)->click();
         dialog.nameField()->setText("weekly.doc");
@@ -202,6 +207,9 @@ private slots:
         dialog.saveButton()->click();
 
         QTRY_COMPARE(m_boxes.size(), 1);
+        // the box lies inside the dialog, as every box does, not where the dialog is on the screen
+        QVERIFY2(dialog.rect().contains(m_boxPlaces.first()),
+                 qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
         // the engine's reason, the text before its first ":", comes under the notice
         QCOMPARE(m_boxes.first(), QString("the report could not be written\nno results [ok]"));
         QVERIFY(dialog.isVisible());

@@ -1,6 +1,6 @@
 // The resource bundle: every path at its size, what is stored compressed, the
-// icon container, every catalogue entry, and pictures that are exactly what
-// our generator draws.
+// icon container, every catalogue entry, and pictures that are what our
+// generator draws (within the rounding of another processor's raster engine).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,58 @@
 #include <QTranslator>
 #include <QtEndian>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Qt's raster engine rounds a few anti-aliased pixels differently on other
+// processors (off by one); any real change of a picture moves far more than this.
+constexpr int kChannelTolerance = 3;
+
+// Empty when the two pictures agree within the tolerance, else what differs.
+QString pictureDifference(const QImage& fresh, const QImage& kept)
+{
+    if (fresh.size() != kept.size())
+        return QString("size %1x%2 instead of %3x%4")
+            .arg(fresh.width())
+            .arg(fresh.height())
+            .arg(kept.width())
+            .arg(kept.height());
+    const QImage a = fresh.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = kept.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (worst > kChannelTolerance)
+                return QString("pixel (%1, %2) is #%3 instead of #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QChar('0'))
+                    .arg(q, 8, 16, QChar('0'));
+        }
+    }
+    return {};
+}
+
+// Every picture of a file (an ICO holds several).
+QList<QImage> picturesOf(const QString& file)
+{
+    QList<QImage> images;
+    QImageReader reader(file);
+    do {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        images.append(image);
+    } while (reader.jumpToNextImage());
+    return images;
+}
+
+} // namespace
 
 class TestResources : public QObject
 {
@@ -25,6 +77,8 @@ private slots:
     void catalogueEntries_data();
     void catalogueEntries();
     void catalogueSourceIsSortedByContext();
+    void pictureComparisonTolerance_data();
+    void pictureComparisonTolerance();
     void picturesMatchGenerator();
 };
 
@@ -160,6 +214,10 @@ void TestResources::catalogueEntries_data()
         {"InScanWidget", "scan canceled, found %1 webshells", "扫描已取消: 共发现 %1 个后门"},
         {"InScanWidget", "scan done, found %1 webshells", "扫描已完成, 共发现 %1 个后门"},
         {"InScanWidget", "scan failed %1", "扫描失败，%1"},
+        {"InScanWidget", "the scan engine stopped unexpectedly", "扫描引擎意外终止"},
+        {"InScanWidget", "the scan engine stopped unexpectedly (signal %1)", "扫描引擎意外终止（信号 %1）"},
+        {"InScanWidget", "scan done, found %1 webshells, %2 folders could not be read",
+         "扫描已完成, 共发现 %1 个后门，%2 个文件夹无法读取"},
         {"InScanWidget", "scan is in progress, sure to stop scan?", "扫描正在进行, 您确定要退出扫描吗?"},
         {"InScanWidget", "scanning, please wait...", "扫描中，请稍后..."},
         {"InScanWidget", "stop", "停止"},
@@ -227,8 +285,35 @@ void TestResources::catalogueSourceIsSortedByContext()
     QVERIFY(!text.contains("type=\"unfinished\""));
 }
 
-// The committed pictures are reproducible: the generator draws them again,
-// pixel for pixel, and draws no picture that is not committed.
+// The comparison forgives rounding, not a changed picture.
+void TestResources::pictureComparisonTolerance_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("identical") << 0 << 0 << true;
+    QTest::newRow("rounding on a few pixels") << 1 << 4 << true;
+    QTest::newRow("rounding everywhere") << kChannelTolerance << 400 << true;
+    QTest::newRow("one pixel recoloured") << 40 << 1 << false;
+    QTest::newRow("a faint change") << kChannelTolerance + 1 << 1 << false;
+}
+
+void TestResources::pictureComparisonTolerance()
+{
+    QFETCH(int, delta);
+    QFETCH(int, pixels);
+    QFETCH(bool, same);
+    QImage kept(20, 20, QImage::Format_ARGB32);
+    kept.fill(qRgba(100, 120, 140, 200));
+    QImage fresh = kept;
+    for (int i = 0; i < pixels; ++i)
+        fresh.setPixel(i % 20, i / 20, qRgba(100 + delta, 120, 140 - delta, 200));
+    QCOMPARE(pictureDifference(fresh, kept).isEmpty(), same);
+    QVERIFY(!pictureDifference(kept.scaled(10, 10), kept).isEmpty());
+}
+
+// The committed pictures are reproducible: the generator draws them again
+// (within rounding), and draws no picture that is not committed.
 void TestResources::picturesMatchGenerator()
 {
     QTemporaryDir out;
@@ -242,15 +327,15 @@ void TestResources::picturesMatchGenerator()
     QStringList generated = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(generated, committed.entryList(QDir::Files, QDir::Name));
     for (const QString& name : generated) {
-        if (name.endsWith(".ico")) {
-            QFile a(out.filePath(name)), b(committed.filePath(name));
-            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-            QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
-            continue;
+        const QList<QImage> fresh = picturesOf(out.filePath(name));
+        const QList<QImage> kept = picturesOf(committed.filePath(name));
+        QVERIFY2(!kept.isEmpty(), qPrintable(name));
+        QCOMPARE(fresh.size(), kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QString difference = pictureDifference(fresh[i], kept[i]);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(name + ": " + difference + "; run qzv_images app/resources/images"));
         }
-        const QImage fresh = QImage(out.filePath(name)).convertToFormat(QImage::Format_ARGB32);
-        const QImage kept = QImage(committed.filePath(name)).convertToFormat(QImage::Format_ARGB32);
-        QVERIFY2(fresh == kept, qPrintable(name + " differs: run qzv_images app/resources/images"));
     }
 }
 

@@ -190,10 +190,15 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
     m_requests.append(request);
     if (m_silent)
         return;
+    const bool redirect =
+        !m_redirectLocation.isEmpty() && request.target.split('?').value(0) == m_redirectFrom;
+    const int status = redirect ? m_redirectStatus : m_status;
+    const QByteArray body = redirect ? QByteArray() : m_body;
+    const QByteArray location = redirect ? "\r\nLocation: " + m_redirectLocation : QByteArray();
     const QByteArray reply =
-        "HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason(m_status) +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-        "\r\nConnection: close\r\n\r\n" + m_body;
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        location + "\r\nConnection: close\r\n\r\n" + body;
     socket->write(reply);
     socket->disconnectFromHost();
 }
@@ -203,6 +208,14 @@ void HttpsTestServer::setResponse(int status, const QByteArray& body)
     QMutexLocker lock(&m_mutex);
     m_status = status;
     m_body = body;
+}
+
+void HttpsTestServer::setRedirect(const QByteArray& fromPath, int status, const QByteArray& location)
+{
+    QMutexLocker lock(&m_mutex);
+    m_redirectFrom = fromPath;
+    m_redirectStatus = status;
+    m_redirectLocation = location;
 }
 
 void HttpsTestServer::setSilent(bool silent)

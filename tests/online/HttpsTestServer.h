@@ -46,6 +46,9 @@ public:
     // What every request is answered with; with silent set nothing is ever answered.
     void setResponse(int status, const QByteArray& body);
     void setSilent(bool silent);
+    // Requests for the path fromPath (query left out) are answered with this status and a Location
+    // header instead; an empty location ends the redirect.
+    void setRedirect(const QByteArray& fromPath, int status, const QByteArray& location);
 
     QList<Request> requests() const;
     int requestCount() const;
@@ -65,5 +68,8 @@ private:
     int m_status = 200;
     QByteArray m_body;
     bool m_silent = false;
+    QByteArray m_redirectFrom;
+    int m_redirectStatus = 302;
+    QByteArray m_redirectLocation;
     QList<Request> m_requests;
 };

@@ -34,6 +34,9 @@ private slots:
     void check_data();
     void check();
     void requestShape();
+    void redirects_data();
+    void redirects();
+    void hungEngineKeepsWhatItPrinted();
     void noServer();
     void untrustedServer_data();
     void untrustedServer();
@@ -181,6 +184,45 @@ void TestAsyncLoadVersion::requestShape()
     QCOMPARE(request.target, QByteArray("/v2/version"));
     QVERIFY(request.header("Content-Type").isEmpty());
     QVERIFY(request.body.isEmpty());
+}
+
+void TestAsyncLoadVersion::redirects_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::newRow("302 to another port") << 302 << false;
+    QTest::newRow("307 to another port") << 307 << false;
+    QTest::newRow("302 on the same server") << 302 << true;
+}
+
+// The service may move its own path, never hand us to another host or port.
+void TestAsyncLoadVersion::redirects()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    HttpsTestServer other;
+    QVERIFY(other.start());
+    other.setResponse(200, offer("2.1.10", "https://elsewhere.example/setup.exe"));
+    m_server->setResponse(200, offer("2.1.10"));
+    const QByteArray target = sameOrigin ? m_server->baseUrl().toString().toUtf8() + "/v2/moved"
+                                         : other.baseUrl().toString().toUtf8() + "/v2/version";
+    m_server->setRedirect("/v2/version", status, target);
+    QVERIFY(m_engine.printing("2.1.9\n"));
+    AsyncLoadVersion check;
+    const QString link = check.checkNewVersion();
+    m_server->setRedirect({}, 0, {});
+    QCOMPARE(other.requestCount(), 0);
+    QCOMPARE(link, sameOrigin ? QString("https://dl.zorvel.example/qzv-setup.exe") : QString());
+    if (sameOrigin)
+        QCOMPARE(m_server->requests().last().target, QByteArray("/v2/moved"));
+}
+
+// The lines printed before the limit count; the hung engine is ended.
+void TestAsyncLoadVersion::hungEngineKeepsWhatItPrinted()
+{
+    QVERIFY(m_engine.script("#!/bin/sh\necho 2.1.9\necho " + kMid + "\nexec sleep 600\n"));
+    const QByteArray output = AsyncLoadVersion::readEngineVersionOutput(1500);
+    QCOMPARE(output, "2.1.9\n" + kMid + "\n");
 }
 
 void TestAsyncLoadVersion::noServer()

@@ -64,6 +64,7 @@ private slots:
     void refusedEvents();
     void unreachableService_data();
     void unreachableService();
+    void redirectToAnotherHostNotFollowed();
     void knownDigest();
     void digestCoversEveryPiece();
     void realEngine();
@@ -156,7 +157,9 @@ void TestInstallEvent::report()
             .toHex();
     QCOMPARE(match.captured(3).toLatin1(), hash);
 
-    QCOMPARE(storedMid(), event == "uninstall" ? QString("seeded") : QString::fromLatin1(mid));
+    // An empty identifier (no engine, nothing recognisable) never replaces the stored one.
+    QCOMPARE(storedMid(),
+             event == "uninstall" || mid.isEmpty() ? QString("seeded") : QString::fromLatin1(mid));
 }
 
 void TestInstallEvent::refusedEvents_data()
@@ -207,6 +210,23 @@ void TestInstallEvent::unreachableService()
     QVERIFY(reportInstallEvent("install"));
     QCOMPARE(m_server->requestCount(), before);
     QCOMPARE(storedMid(), QString::fromLatin1(kMid));
+}
+
+// A 307 would repeat the POST, machine identifier and all, to whoever the answer names.
+void TestInstallEvent::redirectToAnotherHostNotFollowed()
+{
+    HttpsTestServer other;
+    QVERIFY(other.start());
+    other.setResponse(200, R"({"code": 0})");
+    const QByteArray path = "/v2/event";
+    m_server->setRedirect(path, 307, other.baseUrl().toString().toUtf8() + path);
+    QVERIFY(m_engine.printing("1.8.2\n0123456789abcdef0123456789abcdef\n"));
+    const int before = m_server->requestCount();
+    const bool sent = reportInstallEvent(QStringLiteral("install"));
+    m_server->setRedirect({}, 0, {});
+    QVERIFY(sent);
+    QCOMPARE(m_server->requestCount(), before + 1);
+    QCOMPARE(other.requestCount(), 0);
 }
 
 void TestInstallEvent::knownDigest()

@@ -191,6 +191,17 @@ QString directoryOfLength(const QString& base, int length)
     return dir + QLatin1Char('/');
 }
 
+// The state letter of /proc/<pid>/stat ("R", "S", "Z" ...); 0 when unreadable.
+char stateOf(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? 0 : text.at(close + 2);
+}
+
 // What a call left behind: the result popped off the top, and what remained.
 struct CallOutcome
 {
@@ -217,6 +228,10 @@ private slots:
     void byFullName();
     void byDirectory_data();
     void byDirectory();
+    void pathsDifferingInCaseAreOtherFiles_data();
+    void pathsDifferingInCaseAreOtherFiles();
+    void exitedButUnreapedIsNotFound_data();
+    void exitedButUnreapedIsNotFound();
     void tooLongArgumentNeverMatches_data();
     void tooLongArgumentNeverMatches();
     void emptyOrMissingStack_data();
@@ -393,7 +408,8 @@ void TestTaskwarden::byFullName_data()
 
     const QByteArray kill("KillProcessByFullName"), find("FindProcessByFullName");
     QTest::newRow("kill: path") << kill << QString("path") << QByteArray("1") << true;
-    QTest::newRow("kill: capitals") << kill << QString("capitals") << QByteArray("1") << true;
+    // On Linux the path in capitals names another file, which nothing runs from.
+    QTest::newRow("kill: capitals") << kill << QString("capitals") << QByteArray("0") << false;
     QTest::newRow("kill: padded with blanks") << kill << QString("padded") << QByteArray("1") << true;
     QTest::newRow("kill: other name, same folder")
         << kill << QString("other name") << QByteArray("0") << false;
@@ -401,7 +417,7 @@ void TestTaskwarden::byFullName_data()
     QTest::newRow("kill: empty") << kill << QString("empty") << QByteArray("0") << false;
     QTest::newRow("kill: blanks only") << kill << QString("blanks") << QByteArray("0") << false;
     QTest::newRow("find: path") << find << QString("path") << QByteArray("1") << false;
-    QTest::newRow("find: capitals") << find << QString("capitals") << QByteArray("1") << false;
+    QTest::newRow("find: capitals") << find << QString("capitals") << QByteArray("0") << false;
     QTest::newRow("find: padded with blanks") << find << QString("padded") << QByteArray("1") << false;
     QTest::newRow("find: other name, same folder")
         << find << QString("other name") << QByteArray("0") << false;
@@ -455,7 +471,7 @@ void TestTaskwarden::byDirectory_data()
     QTest::addColumn<bool>("nestedKilled");
 
     QTest::newRow("folder with separator") << QString("folder/") << QByteArray("1") << true << false;
-    QTest::newRow("capitals") << QString("capitals") << QByteArray("1") << true << false;
+    QTest::newRow("capitals") << QString("capitals") << QByteArray("0") << false << false;
     QTest::newRow("padded with blanks") << QString("padded") << QByteArray("1") << true << false;
     QTest::newRow("subfolder") << QString("subfolder/") << QByteArray("1") << false << true;
     QTest::newRow("folder without separator") << QString("folder") << QByteArray("0") << false << false;
@@ -501,6 +517,72 @@ void TestTaskwarden::byDirectory()
         QVERIFY(directKilled ? Helpers::killed(helper) : Helpers::alive(helper));
     QVERIFY(nestedKilled ? Helpers::killed(nested) : Helpers::alive(nested));
     QVERIFY(Helpers::alive(elsewhere));
+}
+
+void TestTaskwarden::pathsDifferingInCaseAreOtherFiles_data()
+{
+    QTest::addColumn<QByteArray>("exportName");
+    QTest::addColumn<bool>("folderOnly");
+    QTest::addColumn<bool>("kills");
+    QTest::newRow("KillProcessByFullName") << QByteArray("KillProcessByFullName") << false << true;
+    QTest::newRow("FindProcessByFullName") << QByteArray("FindProcessByFullName") << false << false;
+    QTest::newRow("KillProcessByPath") << QByteArray("KillProcessByPath") << true << true;
+}
+
+// /x/Bin/p and /x/bin/p are two files on Linux: acting on one leaves the other.
+void TestTaskwarden::pathsDifferingInCaseAreOtherFiles()
+{
+    QFETCH(QByteArray, exportName);
+    QFETCH(bool, folderOnly);
+    QFETCH(bool, kills);
+
+    m_dir = makeTemporaryDir();
+    QVERIFY(m_dir->isValid());
+    const QString name = uniqueName();
+    const QString upper = install(m_dir->filePath("Bin"), name);
+    Helper* named = m_helpers.start(upper);
+    Helper* twin = m_helpers.start(install(m_dir->filePath("bin"), name));
+    QVERIFY(named && twin);
+
+    const QByteArray argument = folderOnly ? m_dir->filePath("Bin").toLocal8Bit() + '/' : upper.toLocal8Bit();
+    QByteArray result;
+    CALL_EXPORT(result, exportName, argument);
+    QCOMPARE(result, QByteArray("1"));
+    QVERIFY(kills ? Helpers::killed(named) : Helpers::alive(named));
+    QVERIFY(Helpers::alive(twin));
+}
+
+void TestTaskwarden::exitedButUnreapedIsNotFound_data()
+{
+    QTest::addColumn<QByteArray>("exportName");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("FindProcess") << QByteArray("FindProcess") << QString("name");
+    QTest::newRow("KillProcess") << QByteArray("KillProcess") << QString("name");
+    QTest::newRow("FindProcessByFullName") << QByteArray("FindProcessByFullName") << QString("path");
+    QTest::newRow("KillProcessByFullName") << QByteArray("KillProcessByFullName") << QString("path");
+}
+
+// An installer loops "kill until none is found": a process that has ended but
+// is not reaped yet (a zombie) must not keep it looping.
+void TestTaskwarden::exitedButUnreapedIsNotFound()
+{
+    QFETCH(QByteArray, exportName);
+    QFETCH(QString, form);
+
+    m_dir = makeTemporaryDir();
+    QVERIFY(m_dir->isValid());
+    const QString name = uniqueName();
+    const QString path = install(m_dir->filePath("app"), name);
+    Helper* helper = m_helpers.start(path);
+    QVERIFY(helper);
+    QCOMPARE(::kill(helper->pid, SIGKILL), 0);
+    // Not reaped: wait until the kernel shows it as a zombie.
+    QTRY_VERIFY_WITH_TIMEOUT(stateOf(helper->pid) == 'Z', 10000);
+
+    const QByteArray argument = form == "name" ? name.toLocal8Bit() : path.toLocal8Bit();
+    QByteArray result;
+    CALL_EXPORT(result, exportName, argument);
+    QCOMPARE(result, QByteArray("0"));
 }
 
 void TestTaskwarden::tooLongArgumentNeverMatches_data()

@@ -9,11 +9,15 @@
 //   sleep <ms>        pause
 //   row <b|s> <id> <filepath>\t<description>
 //                     insert a detection into tbl_b or tbl_s of data.db (created in WAL mode)
+//   info <key> <value>
+//                     set a key of tbl_info in data.db
 //   touch <name>      create an empty file (tests wait for it to know how far the script got)
+//   signal <number>   end by that signal, as a crash or a kill would
 //   exit <code>       end with that exit code (the end of the script exits with 0)
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -54,6 +58,23 @@ sqlite3* openDatabase()
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     return db;
+}
+
+void setInfo(sqlite3* db, const std::string& spec)
+{
+    // "<key> <value>"
+    const size_t blank = spec.find(' ');
+    sqlite3_exec(db, "create table if not exists tbl_info (key text primary key, value text)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "insert or replace into tbl_info (key, value) values (?, ?)", -1, &statement,
+                       nullptr);
+    sqlite3_bind_text(statement, 1, spec.substr(0, blank).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, blank == std::string::npos ? "" : spec.substr(blank + 1).c_str(), -1,
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        std::cerr << "fakezv: info failed: " << sqlite3_errmsg(db) << "\n";
+    sqlite3_finalize(statement);
 }
 
 void insertRow(sqlite3* db, const std::string& spec)
@@ -106,6 +127,15 @@ int main(int argc, char* argv[])
             if (!db)
                 db = openDatabase();
             insertRow(db, rest);
+        } else if (command == "info") {
+            if (!db)
+                db = openDatabase();
+            setInfo(db, rest);
+        } else if (command == "signal") {
+            if (db)
+                sqlite3_close(db);
+            std::signal(std::atoi(rest.c_str()), SIG_DFL);
+            std::raise(std::atoi(rest.c_str()));
         } else if (command == "touch") {
             std::ofstream(rest.c_str());
         } else if (command == "exit") {

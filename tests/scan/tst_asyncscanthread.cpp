@@ -20,6 +20,7 @@ private slots:
     void pathsArriveAsSingleArguments();
     void successKeepsLastListAndProgress();
     void failureSendsEmptyListThenReason();
+    void signalIsNoExitCode();
     void missingOrUnstartableEngineFails_data();
     void missingOrUnstartableEngineFails();
     void stopKillsEngineWithoutFinish();
@@ -181,6 +182,23 @@ void TestAsyncScanThread::failureSendsEmptyListThenReason()
     QVERIFY2(recorder.events[n - 2].list.empty(), "an empty list right before the failure");
     // The list before it still held the row the engine wrote.
     QCOMPARE(recorder.events[n - 3].list.size(), size_t(1));
+}
+
+// Killed by a signal, the engine has no exit code of its own: that must not read as one (9 would
+// pass for an engine reason, 0 for success).
+void TestAsyncScanThread::signalIsNoExitCode()
+{
+    AppDirFixture app;
+    QVERIFY(app.installFakeEngine({"out 10%\\n", "row b 1 /srv/www/a.php\tPHPSpy-delete it", "signal 9"}));
+    AsyncScanThread thread;
+    ScanRecorder recorder(&thread);
+    thread.startEngine({"/srv"});
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.finishedCount(), 1, 20000);
+    QCOMPARE(recorder.lastFinished()->exitCode, AsyncScanThread::kEngineCrashed);
+    QCOMPARE(recorder.lastFinished()->msg, QString("9"));
+    const int n = int(recorder.events.size());
+    QVERIFY2(n >= 2 && recorder.events[n - 2].list.empty(), "an empty list right before the failure");
 }
 
 void TestAsyncScanThread::missingOrUnstartableEngineFails_data()

@@ -98,6 +98,20 @@ void TestInScanWidget::finishes_data()
         << QStringList{"out 45%\\n", "sleep 400", "out 50%\\nrules not loaded: broken file\\n", "exit 1"}
         << "scan failed rules not loaded" << 0 << false;
     QTest::newRow("failed silently") << QStringList{"exit 5"} << "scan failed " << 0 << false;
+    // A signal is no reason of the engine's own: the summary says the engine stopped.
+    QTest::newRow("killed") << (rowsScript(1) + QStringList{"out 30%\\n", "signal 9"})
+                            << "scan failed the scan engine stopped unexpectedly (signal 9 SIGKILL)" << 0
+                            << false;
+    QTest::newRow("terminated") << QStringList{"signal 15"}
+                                << "scan failed the scan engine stopped unexpectedly (signal 15 SIGTERM)" << 0
+                                << false;
+    // Folders the walk could not open are named in the summary of a clean scan.
+    QTest::newRow("done, folders unreadable")
+        << (rowsScript(1) + QStringList{"info unreadable 2", "out 100%\\n", "exit 0"})
+        << "scan done, found 1 webshells, 2 folders could not be read" << 1 << true;
+    QTest::newRow("done, every folder read")
+        << (rowsScript(1) + QStringList{"info unreadable 0", "out 100%\\n", "exit 0"})
+        << "scan done, found 1 webshells" << 1 << true;
 }
 
 void TestInScanWidget::finishes()

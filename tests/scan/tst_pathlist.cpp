@@ -33,6 +33,10 @@ void TestPathList::textForm_data()
     QTest::newRow("empty path left out") << Entries{{"", true}, {"/srv", true}} << "|/srv,1";
     QTest::newRow("comma in name") << Entries{{"/srv/a,b", false}} << "|/srv/a,b,0";
     QTest::newRow("chinese") << Entries{{"/srv/网站", true}} << "|/srv/网站,1";
+    // A "|" in any name escapes the whole list; the other names come back unchanged too.
+    QTest::newRow("bar in name") << Entries{{"/srv/a|b", true}, {"/srv/100%,x", false}}
+                                 << "2|/srv/a%7Cb,1|/srv/100%25,x,0";
+    QTest::newRow("bar alone") << Entries{{"|", false}, {"/srv/%7C", true}} << "2|%7C,0|/srv/%257C,1";
 }
 
 void TestPathList::textForm()
@@ -62,6 +66,8 @@ void TestPathList::readsText_data()
     QTest::newRow("comma path ticked") << "|/srv/a,1,b,1" << Entries{{"/srv/a,1,b", true}};
     QTest::newRow("comma path unticked") << "|/srv/x,1,0" << Entries{{"/srv/x,1", false}};
     QTest::newRow("empty text") << "" << Entries{};
+    // Old files never hold the escapes' meaning: "%7C" there is a folder's own name.
+    QTest::newRow("percent in old file") << "|/srv/%7C,1" << Entries{{"/srv/%7C", true}};
 }
 
 void TestPathList::readsText()
