@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The trust list: files an administrator has declared to be their own code. Trust is bound to
+// content: the engine skips a file whose MD5 is listed, so a trusted file that is changed later
+// is scanned again. One UTF-8 text file, one entry a line:
+//
+//   <md5, 32 lower-case hex> TAB <date "yyyy-MM-dd hh:mm:ss"> TAB <path>
+//
+// The path is the file's exact bytes with backslash, control characters, DEL and every byte that
+// is not part of well-formed UTF-8 written as \xNN (upper-case hex), so a line is always valid
+// UTF-8 and a tab or line feed in a name cannot break it. Lines starting with "#" are comments.
+namespace TrustList {
+
+inline constexpr char kFileName[] = "trust.list";
+
+struct Entry
+{
+    std::string md5;
+    std::string date;
+    std::string path; // exact bytes
+
+    bool operator==(const Entry& other) const
+    {
+        return md5 == other.md5 && date == other.date && path == other.path;
+    }
+};
+
+std::string escapePath(const std::string& bytes);
+// The reverse of escapePath; other backslashes are kept as they are.
+std::string unescapePath(const std::string& text);
+
+// Whether text is 32 lower-case hex characters.
+bool isMd5(const std::string& text);
+
+// Reads the list. A missing file is an empty list (true); an unreadable file is false with error
+// set. Malformed lines are skipped.
+bool read(const std::string& file, std::vector<Entry>& entries, std::string* error = nullptr);
+// Writes the whole list through a temporary file renamed over the old one, so a reader never
+// sees half a list.
+bool write(const std::string& file, const std::vector<Entry>& entries, std::string* error = nullptr);
+
+} // namespace TrustList
