@@ -13,6 +13,10 @@ inline constexpr char kProgram[] = "zv";
 // Results file written by the engine in its working directory.
 inline constexpr char kDatabaseFile[] = "data.db";
 
+// The engine holds an exclusive lock (flock) on data.db plus this suffix for a whole scan; a
+// second scan in the same directory fails at once instead of replacing the first one's results.
+inline constexpr char kScanLockSuffix[] = ".lock";
+
 // Advice texts may end with this address; the results table draws it as a link.
 inline constexpr char kAdviceLink[] = "https://www.zorvel.example/advice";
 

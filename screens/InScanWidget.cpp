@@ -4,6 +4,7 @@
 #include "AsyncScanThread.h"
 #include "DesktopShell.h"
 #include "EngineContract.h"
+#include "FileLock.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -154,10 +155,13 @@ void InScanWidget::startScan(const QStringList& paths, bool deep)
     }
 
     // The previous results go, with the WAL files that SQLite could otherwise replay into the new
-    // database. A missing file is no error.
+    // database. A missing file is no error. While another window's scan holds the engine's lock,
+    // its results stay: our engine will fail at once and say so.
     const QString database = AppDir::path() + "/" + EngineContract::kDatabaseFile;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(database + suffix);
+    if (!FileLock::isHeldElsewhere(database + EngineContract::kScanLockSuffix)) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(database + suffix);
+    }
 
     m_topStack->setCurrentIndex(StatusPanel);
     m_stopButton->show();

@@ -16,6 +16,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +59,7 @@ private slots:
     void stopAnsweredAfterScanEnded();
     void elapsedTime();
     void startRemovesOldDatabaseWithWalFiles();
+    void scanOfAnotherWindowKeepsItsResults();
     void deepFlagReachesEngine();
     void linksEmitPageSignals();
 };
@@ -314,6 +318,30 @@ void TestInScanWidget::startRemovesOldDatabaseWithWalFiles()
         QFile file(app.file(name));
         QVERIFY2(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll() != "old"), name);
     }
+}
+
+// Another window's engine holds the scan lock: its results must survive our start, and our
+// engine's refusal is what the summary shows.
+void TestInScanWidget::scanOfAnotherWindowKeepsItsResults()
+{
+    AppDirFixture app;
+    {
+        QFile file(app.file("data.db"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    const int lock = ::open(QFile::encodeName(app.file("data.db.lock")).constData(), O_RDWR | O_CREAT, 0644);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(app.installFakeEngine({"out 另一个扫描正在进行: data.db.lock", "exit 8"}));
+    InScanWidget page;
+    page.startScan({app.path()}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
+    ::close(lock);
+    QCOMPARE(page.summaryLabel()->text(), QString("scan failed 另一个扫描正在进行"));
+    QFile file(app.file("data.db"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("theirs"));
 }
 
 void TestInScanWidget::deepFlagReachesEngine()
