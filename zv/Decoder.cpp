@@ -489,7 +489,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             const bool rev = hasStrrev && nearBefore(text, i, "strrev");
             if (spelled || rot || rev || encodedAlphabet(lit, len)) {
                 // The copy, its decoded form and each reading of it.
-                if (!affordable(limits.budget, len * (2 + (rot ? 1 : 0) + (rev ? 1 : 0))))
+                if (!affordable(limits.budget, len * (2 + (spelled ? 1 : 0) + (rot ? 1 : 0) + (rev ? 1 : 0))))
                     break;
                 std::string literal = text.substr(i + 1, len);
                 if (spelled) {

@@ -8,13 +8,13 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -103,8 +103,9 @@ bool writeDeepFile(const QByteArray& dir, const QByteArray& name, const QByteArr
     return ok;
 }
 
-// Runs zv with arguments that QProcess cannot carry (bytes that are not UTF-8).
-ZvRun runZvRaw(const QList<QByteArray>& args, const QString& workDir)
+// Runs zv with arguments that QProcess cannot carry (bytes that are not
+// UTF-8), and tells the engine's peak memory as the kernel counted it.
+ZvRun runZvRaw(const QList<QByteArray>& args, const QString& workDir, long* peakKiB = nullptr)
 {
     ZvRun r;
     int out[2];
@@ -132,7 +133,10 @@ ZvRun runZvRaw(const QList<QByteArray>& args, const QString& workDir)
         r.out.append(buffer, int(n));
     close(out[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    if (peakKiB)
+        *peakKiB = usage.ru_maxrss;
     r.finished = true;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -200,15 +204,12 @@ void TestZvHardening::decodingBombsStayWithinMemory()
     for (quint32 i = 0; i < 3; ++i)
         QVERIFY(writeFile(tmp.filePath(QString("www/bomb%1.php").arg(i)), decodingBomb(i + 1)));
     QVERIFY(QFileInfo(tmp.filePath("www/bomb0.php")).size() < 32 * 1024);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZV_REPORT_PEAK", "1");
-    const ZvRun r = runZv({"deepscan", tmp.filePath("www")}, tmp.path(), false, env);
+    long peakKiB = 0;
+    const ZvRun r = runZvRaw({"deepscan", QFile::encodeName(tmp.filePath("www"))}, tmp.path(), &peakKiB);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
-    const auto m = QRegularExpression("peak memory ([0-9]+) KiB").match(QString::fromUtf8(r.err));
-    QVERIFY2(m.hasMatch(), r.err.constData());
-    const qint64 peakKiB = m.captured(1).toLongLong();
-    qInfo("engine peak: %lld KiB", peakKiB);
+    qInfo("engine peak: %ld KiB", peakKiB);
+    QVERIFY(peakKiB > 0);
     QVERIFY2(peakKiB < 256 * 1024, qPrintable(QString("peak %1 KiB").arg(peakKiB)));
     // What the decoding found before it stopped is kept.
     QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size() +
