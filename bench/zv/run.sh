@@ -4,7 +4,8 @@
 #   zv scan      vs  yara -p 2 --scan-list over the same list of script files
 # Prints the wall times (best of a few runs, after a warm-up) and the ratios;
 # the goal is a ratio of at most 1.3. zv's figures include the MD5 of every
-# detection and all data.db work.
+# detection and all data.db work. Then the engine's peak memory on a few
+# decoding bombs (generated here) and on the tree, and the report times.
 #   bash bench/zv/run.sh <build dir> [tree]
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build dir> [tree]}" && pwd)
