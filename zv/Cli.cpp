@@ -6,10 +6,14 @@
 #include "Report.h"
 #include "Scan.h"
 
+#include "PathText.h"
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -88,15 +92,29 @@ int runReport(const std::vector<std::string>& args)
                       "report -t " + (type.empty() ? std::string("(missing)") : type));
     if (!haveName || name.empty())
         throw Failure(ExitCode::BadCommandLine, "report -o (missing)");
+    // The report is written through Qt, which would replace stray bytes of
+    // the name; a file under another name than asked for is refused instead.
+    if (!PathText::isValidUtf8(name))
+        throw Failure(ExitCode::BadCommandLine, "report -o " + PathText::display(name) + " (not UTF-8)");
     const ReportData data = readReportData(EngineContract::kDatabaseFile);
     const std::string written = writeReport(data, format, name);
     std::fprintf(stderr, "zv: report written to %s\n", written.c_str());
     return 0;
 }
 
-} // namespace
+// With ZV_REPORT_PEAK=1 the engine names its peak memory on standard error
+// at its end, for the memory benchmark and tests.
+void reportPeak()
+{
+    const char* flag = std::getenv("ZV_REPORT_PEAK");
+    if (!flag || std::strcmp(flag, "1") != 0)
+        return;
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::fprintf(stderr, "zv: peak memory %ld KiB\n", usage.ru_maxrss);
+}
 
-int runCommandLine(int argc, char** argv)
+int runCommand(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
@@ -116,6 +134,10 @@ int runCommandLine(int argc, char** argv)
         if (command == "scan" || command == "deepscan") {
             if (args.empty())
                 throw Failure(ExitCode::BadCommandLine, command + " needs at least one folder");
+            // An empty target would otherwise stand for the working directory.
+            for (const std::string& target : args)
+                if (target.empty())
+                    throw Failure(ExitCode::BadCommandLine, command + " \"\" (an empty folder name)");
             ScanOptions options;
             options.deep = command == "deepscan";
             options.targets = args;
@@ -132,4 +154,13 @@ int runCommandLine(int argc, char** argv)
     } catch (const std::exception& e) {
         return printFailure(ExitCode::Internal, e.what());
     }
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv)
+{
+    const int code = runCommand(argc, argv);
+    reportPeak();
+    return code;
 }

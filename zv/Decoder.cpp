@@ -1,5 +1,6 @@
 #include "Decoder.h"
 
+#include "MemoryBudget.h"
 #include "PathText.h"
 
 #include <algorithm>
@@ -111,7 +112,13 @@ bool serverCode(const std::string& text, unsigned options)
            text.find("<jsp:") != std::string::npos;
 }
 
-bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t maxOutput)
+bool affordable(MemoryBudget* budget, size_t bytes)
+{
+    return !budget || budget->take(bytes);
+}
+
+bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t maxOutput,
+                 MemoryBudget* budget)
 {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -122,21 +129,35 @@ bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t
     out.clear();
     char chunk[16384];
     int rc = Z_OK;
+    bool cut = false;
     while (rc == Z_OK) {
         zs.next_out = reinterpret_cast<Bytef*>(chunk);
         zs.avail_out = sizeof chunk;
         rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        out.append(chunk, sizeof chunk - zs.avail_out);
+        const size_t produced = sizeof chunk - zs.avail_out;
+        if (out.size() + produced > out.capacity()) {
+            // The output grows by doubling; the budget pays for what is
+            // allocated, before it is.
+            const size_t room =
+                std::max(out.size() + produced, std::min(out.capacity() * 2, maxOutput + sizeof chunk));
+            if (!affordable(budget, room - out.capacity())) {
+                cut = true;
+                break;
+            }
+            out.reserve(room);
+        }
+        out.append(chunk, produced);
         if (out.size() > maxOutput)
             break;
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
             break; // truncated input: PHP's gzinflate() fails on it too
     }
     inflateEnd(&zs);
-    // A stream cut at the output cap still counts: a bomb shows its head.
-    return !out.empty() && (rc == Z_STREAM_END || out.size() > maxOutput);
+    // A stream cut at the output cap or by the budget still counts: a bomb
+    // shows its head.
+    return !out.empty() && (rc == Z_STREAM_END || out.size() > maxOutput || cut);
 }
 
 void addLayer(std::vector<std::string>& layers, std::string&& layer, const Decoder::Limits& limits)
@@ -156,7 +177,7 @@ void addDecoded(std::vector<std::string>& layers, std::string&& bytes, const Dec
         return;
     }
     std::string inflated;
-    if (Decoder::inflateAny(bytes, inflated, limits.maxOutput))
+    if (Decoder::inflateAny(bytes, inflated, limits.maxOutput, limits.budget))
         addLayer(layers, std::move(inflated), limits);
 }
 
@@ -208,7 +229,7 @@ bool hex(const std::string& in, std::string& out)
     return true;
 }
 
-bool inflateAny(const std::string& in, std::string& out, size_t maxOutput)
+bool inflateAny(const std::string& in, std::string& out, size_t maxOutput, MemoryBudget* budget)
 {
     if (in.size() < 8)
         return false;
@@ -223,7 +244,7 @@ bool inflateAny(const std::string& in, std::string& out, size_t maxOutput)
         windowBits = 31;
     else if (((b0 >> 1) & 3) != 3)
         windowBits = -15;
-    if (windowBits != 0 && inflateWith(in, out, windowBits, maxOutput) && looksLikeText(out))
+    if (windowBits != 0 && inflateWith(in, out, windowBits, maxOutput, budget) && looksLikeText(out))
         return true;
     out.clear();
     return false;
@@ -458,6 +479,8 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             const size_t dataAt =
                 text.compare(i + 1, 5, "data:") == 0 ? text.find(";base64,", i + 1) : std::string::npos;
             if (dataAt != std::string::npos && dataAt < j) {
+                if (!affordable(limits.budget, 2 * len))
+                    break;
                 std::string decoded;
                 if (base64(text.substr(dataAt + 8, j - dataAt - 8), decoded))
                     addDecoded(layers, std::move(decoded), limits);
@@ -465,6 +488,9 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             const bool rot = hasRot13 && nearBefore(text, i, "rot13");
             const bool rev = hasStrrev && nearBefore(text, i, "strrev");
             if (spelled || rot || rev || encodedAlphabet(lit, len)) {
+                // The copy, its decoded form and each reading of it.
+                if (!affordable(limits.budget, len * (2 + (spelled ? 1 : 0) + (rot ? 1 : 0) + (rev ? 1 : 0))))
+                    break;
                 std::string literal = text.substr(i + 1, len);
                 if (spelled) {
                     std::string plain = unescapeLiteral(literal);
@@ -489,12 +515,14 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
     if (!serverCode(text, options))
         return layers;
     // Java reads \uXXXX escapes anywhere in the source, code included.
-    if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos) {
+    if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos &&
+        affordable(limits.budget, text.size())) {
         std::string plain = unescapeUnicode(text);
         if (plain.size() + 20 < text.size())
             addLayer(layers, std::move(plain), limits);
     }
-    if (concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) {
+    if ((concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) &&
+        affordable(limits.budget, 2 * text.size())) {
         std::string joined = joinConcatenation(text);
         if (joined != text)
             addLayer(layers, std::move(joined), limits);

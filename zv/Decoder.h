@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class MemoryBudget;
+
 // Finds payloads that scripts hide in encoding layers and decodes one layer of
 // each: base64, hex and escaped string literals, gzinflate/gzuncompress/gzdecode
 // data inside them, str_rot13 and strrev arguments, and string concatenation
@@ -14,6 +16,9 @@ struct Limits
 {
     size_t maxLayers = 64;              // decoded texts returned per call
     size_t maxOutput = 8 * 1024 * 1024; // bytes of one decoded text
+    // Charged before every decoded text is made; once it is spent, decoding
+    // stops and the layers made so far are returned.
+    MemoryBudget* budget = nullptr;
 };
 
 // DecodedLayer: the text came out of a decoded layer, not straight from a
@@ -30,7 +35,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
 // One layer helpers, exposed for the tests.
 bool base64(const std::string& in, std::string& out);
 bool hex(const std::string& in, std::string& out);
-bool inflateAny(const std::string& in, std::string& out, size_t maxOutput);
+bool inflateAny(const std::string& in, std::string& out, size_t maxOutput, MemoryBudget* budget = nullptr);
 std::string rot13(const std::string& in);
 std::string unescapeLiteral(const std::string& in);
 std::string joinConcatenation(const std::string& text);

@@ -17,6 +17,8 @@ const char* reasonFor(ExitCode code)
         return "扫描结果无法读取";
     case ExitCode::ReportOutput:
         return "报告无法写入";
+    case ExitCode::Busy:
+        return "另一个扫描正在进行";
     case ExitCode::Internal:
         break;
     }

@@ -15,6 +15,7 @@ enum class ExitCode : int
     Rules = 5,
     ReportInput = 6,
     ReportOutput = 7,
+    Busy = 8, // another scan runs in the same application directory
 };
 
 const char* reasonFor(ExitCode code);

@@ -3,9 +3,11 @@
 #include "Decoder.h"
 #include "EngineContract.h"
 #include "Failure.h"
+#include "MemoryBudget.h"
 #include "PathText.h"
 #include "ResultDb.h"
 #include "RuleSet.h"
+#include "ScanLock.h"
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
@@ -33,7 +35,12 @@ constexpr auto kCommitInterval = std::chrono::milliseconds(100);
 // Detections are committed as they come, but in batches no closer than this.
 constexpr auto kMinCommitGap = std::chrono::milliseconds(20);
 constexpr int kMaxDecodeDepth = 5;
+// Everything decoded from one file, all layers and candidates together.
 constexpr size_t kMaxDecodedPerFile = 32 * 1024 * 1024;
+// Read buffers and decoded text of all workers together.
+constexpr size_t kEngineMemory = 128 * 1024 * 1024;
+// A worker keeps a read buffer up to this size for the next file.
+constexpr size_t kKeptBuffer = 1024 * 1024;
 constexpr int kScanTimeoutSeconds = 60;
 
 void warn(const std::string& text)
@@ -110,7 +117,8 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
 class Worker
 {
 public:
-    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize) : m_deep(deep), m_maxSize(maxSize)
+    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool)
+        : m_deep(deep), m_maxSize(maxSize), m_pool(pool), m_budget(kMaxDecodedPerFile, &pool)
     {
         if (yr_scanner_create(rules, &m_scanner) != ERROR_SUCCESS)
             throw Failure(ExitCode::Rules, "libyara scanner");
@@ -120,88 +128,109 @@ public:
     }
     ~Worker() { yr_scanner_destroy(m_scanner); }
 
-    // Scans one file; returns true and fills d when it is a detection.
-    bool scanFile(const std::string& path, Detection& d)
+    // Scans one file; returns true and fills d when it is a detection. The
+    // file is opened once: the scan and the MD5 read the same descriptor.
+    bool scanFile(const WalkEntry& entry, Detection& d)
     {
-        if (!readFile(path))
-            return false;
-        m_verdict = Verdict();
-        m_language = Analysis::languageOf(path, m_buffer);
-        scanLayer(m_buffer, 0);
-        analyseLayer(m_buffer, 0);
-        m_decoded = 0;
-        if (m_deep)
-            decodeLayers(m_buffer, 1);
-        if (!m_verdict.found)
-            return false;
-        d.confirmed = m_verdict.confirmed;
-        d.md5 = md5Of(path);
-        d.rawPath = path;
-        d.filepath = PathText::display(path);
-        d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
-                        m_verdict.advice + "，详见 " + EngineContract::kAdviceLink;
-        d.rule = m_verdict.rule;
-        return true;
-    }
-
-private:
-    bool readFile(const std::string& path)
-    {
-        // O_NONBLOCK: a file that became a FIFO since the walk must not block us.
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const std::string& path = entry.path;
+        const int fd = Walker::openEntry(entry);
         if (fd < 0) {
-            if (errno != ENOENT)
+            if (errno == ELOOP)
+                warn("replaced by a link since the walk, skipped: " + path);
+            else if (errno != ENOENT)
                 warn("cannot read " + path + ": " + std::strerror(errno));
             return false;
         }
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || Walker::isSystemFile(fd)) {
             close(fd);
             return false;
         }
+        // What is read is bounded by the size the file has now: a file that
+        // grows while we read it cannot keep us reading.
+        const std::uint64_t size = std::uint64_t(st.st_size);
+        const size_t limit = size_t(std::min<std::uint64_t>(size, m_maxSize));
+        const size_t reserved = m_pool.acquire(limit + 1);
+        bool found = false;
+        if (readFile(fd, path, limit)) {
+            m_verdict = Verdict();
+            m_language = Analysis::languageOf(path, m_buffer);
+            scanLayer(m_buffer, 0);
+            analyseLayer(m_buffer, 0);
+            if (m_deep)
+                decodeLayers(m_buffer, 1);
+            m_budget.reset();
+            found = m_verdict.found;
+            if (found) {
+                d.confirmed = m_verdict.confirmed;
+                d.md5 = md5Of(fd, size);
+                d.rawPath = path;
+                d.filepath = PathText::display(path);
+                d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
+                                m_verdict.advice + "，详见 " + EngineContract::kAdviceLink;
+                d.rule = m_verdict.rule;
+            }
+        }
+        close(fd);
+        if (m_buffer.capacity() > kKeptBuffer)
+            std::string().swap(m_buffer);
+        m_pool.give(reserved);
+        return found;
+    }
+
+private:
+    bool readFile(int fd, const std::string& path, size_t limit)
+    {
         m_buffer.clear();
-        const std::uint64_t expected = std::min<std::uint64_t>(std::uint64_t(st.st_size), m_maxSize);
-        m_buffer.reserve(expected + 1);
+        m_buffer.reserve(limit + 1);
         char chunk[65536];
-        for (;;) {
-            const ssize_t n = read(fd, chunk, sizeof chunk);
+        m_eof = false;
+        while (m_buffer.size() < limit) {
+            const ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit - m_buffer.size()));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 warn("cannot read " + path + ": " + std::strerror(errno));
-                close(fd);
                 return false;
             }
-            if (n == 0)
+            if (n == 0) {
+                m_eof = true; // shrank since fstat
                 break;
-            const size_t room = m_maxSize - m_buffer.size();
-            m_buffer.append(chunk, std::min<size_t>(size_t(n), room));
-            if (m_buffer.size() >= m_maxSize)
-                break; // a larger file: its head is scanned, padding cannot hide a shell
+            }
+            m_buffer.append(chunk, size_t(n));
         }
-        close(fd);
-        m_truncated = m_buffer.size() >= m_maxSize && std::uint64_t(st.st_size) > m_maxSize;
         return true;
     }
 
-    // The MD5 of the whole file, also when only its head was scanned.
-    std::string md5Of(const std::string& path) const
+    // The MD5 of the whole file when it is at most kHashMaxSize; of a larger
+    // one (a sparse or endless file would stall the scan) the MD5 of its
+    // first kHashMaxSize bytes, marked with "+" and the file's size.
+    std::string md5Of(int fd, std::uint64_t size) const
     {
         QCryptographicHash hash(QCryptographicHash::Md5);
-        if (!m_truncated) {
-            hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
-            return hash.result().toHex().toStdString();
+        hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+        std::uint64_t hashed = m_buffer.size();
+        bool eof = m_eof;
+        const std::uint64_t end = std::min<std::uint64_t>(size, kHashMaxSize);
+        char chunk[65536];
+        while (!eof && hashed < end) {
+            const ssize_t n =
+                pread(fd, chunk, size_t(std::min<std::uint64_t>(sizeof chunk, end - hashed)), off_t(hashed));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                eof = n == 0;
+                if (n < 0)
+                    break;
+                continue;
+            }
+            hash.addData(QByteArrayView(chunk, n));
+            hashed += std::uint64_t(n);
         }
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
-            char chunk[65536];
-            ssize_t n;
-            while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-                if (n > 0)
-                    hash.addData(QByteArrayView(chunk, n));
-            close(fd);
-        }
-        return hash.result().toHex().toStdString();
+        std::string hex = hash.result().toHex().toStdString();
+        if (!eof && hashed < size)
+            hex += "+" + std::to_string(size);
+        return hex;
     }
 
     void scanLayer(const std::string& bytes, int depth)
@@ -231,13 +260,12 @@ private:
 
     void decodeLayers(const std::string& bytes, int depth)
     {
-        if (depth > kMaxDecodeDepth || !m_verdict.hint)
+        if (depth > kMaxDecodeDepth || !m_verdict.hint || m_budget.spent())
             return;
         const unsigned options = depth > 1 ? Decoder::DecodedLayer : Decoder::FileText;
-        for (std::string& layer : Decoder::decodeOnce(bytes, Decoder::Limits(), options)) {
-            if (m_decoded + layer.size() > kMaxDecodedPerFile)
-                return;
-            m_decoded += layer.size();
+        Decoder::Limits limits;
+        limits.budget = &m_budget;
+        for (std::string& layer : Decoder::decodeOnce(bytes, limits, options)) {
             scanLayer(layer, depth);
             analyseLayer(layer, depth);
             decodeLayers(layer, depth + 1);
@@ -247,11 +275,12 @@ private:
     YR_SCANNER* m_scanner = nullptr;
     bool m_deep;
     std::uint64_t m_maxSize;
-    bool m_truncated = false;
+    MemoryBudget::Pool& m_pool;
+    MemoryBudget m_budget;
+    bool m_eof = false;
     Analysis::Language m_language = Analysis::Language::Unknown;
     Verdict m_verdict;
     std::string m_buffer;
-    size_t m_decoded = 0;
 };
 
 std::string nowText()
@@ -266,7 +295,10 @@ std::string nowText()
 
 void runScan(const ScanOptions& options, const std::function<void(int)>& progress)
 {
-    // The targets first: a scan of nothing must not wipe the last results.
+    // Held until the end: a second scan in this directory must neither
+    // replace data.db under this one nor be replaced.
+    const ScanLock lock(options.databasePath);
+    // The targets next: a scan of nothing must not wipe the last results.
     std::vector<std::string> targets;
     std::string missing;
     for (const std::string& given : options.targets) {
@@ -297,10 +329,10 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     // has counted everything, so it stays honest.
     std::mutex mutex;
     std::condition_variable wake, work;
-    std::deque<std::string> queue;
+    std::deque<WalkEntry> queue;
     std::vector<Detection> pending;
     std::vector<std::string> errors;
-    size_t total = 0, done = 0;
+    size_t total = 0, done = 0, unreadable = 0;
     bool walking = true;
     std::atomic<bool> abort{false};
 
@@ -308,25 +340,24 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     threads = std::max(1u, std::min<unsigned>(threads, 32));
     unsigned running = threads + 1; // the workers and the walker
 
-    std::vector<std::thread> pool;
+    MemoryBudget::Pool pool(kEngineMemory);
+    std::vector<std::thread> threadsRunning;
     auto finishThread = [&] {
         std::lock_guard<std::mutex> lock(mutex);
         --running;
         wake.notify_all();
     };
-    pool.emplace_back([&] {
+    threadsRunning.emplace_back([&] {
         try {
-            Walker walker(WalkOptions{options.deep, 0}, warn, [&](std::string&& path) {
+            Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
                 std::lock_guard<std::mutex> lock(mutex);
-                queue.push_back(std::move(path));
+                queue.push_back(std::move(entry));
                 ++total;
                 work.notify_one();
             });
-            for (const std::string& target : targets) {
-                if (abort)
-                    break;
-                walker.add(target);
-            }
+            walker.add(targets);
+            std::lock_guard<std::mutex> lock(mutex);
+            unreadable = walker.unreadableFolders();
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(mutex);
             errors.push_back(e.what());
@@ -340,19 +371,19 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         finishThread();
     });
     for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([&] {
+        threadsRunning.emplace_back([&] {
             try {
-                Worker worker(rules.rules(), options.deep, maxSize);
+                Worker worker(rules.rules(), options.deep, maxSize, pool);
                 std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
                     work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
                     if (abort || queue.empty())
                         break; // nothing left and the walk is over
-                    const std::string path = std::move(queue.front());
+                    const WalkEntry entry = std::move(queue.front());
                     queue.pop_front();
                     lock.unlock();
                     Detection d;
-                    const bool found = worker.scanFile(path, d);
+                    const bool found = worker.scanFile(entry, d);
                     lock.lock();
                     if (found) {
                         pending.push_back(std::move(d));
@@ -375,7 +406,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             abort = true;
             work.notify_all();
         }
-        for (std::thread& t : pool)
+        for (std::thread& t : threadsRunning)
             t.join();
     };
 
@@ -395,7 +426,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             }
             const bool finished = running == 0;
             const bool walked = !walking;
-            const size_t doneNow = done, totalNow = total;
+            const size_t doneNow = done, totalNow = total, unreadableNow = unreadable;
             std::vector<Detection> batch;
             batch.swap(pending);
             lock.unlock();
@@ -406,6 +437,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             if (walked && !counted) {
                 counted = true;
                 db.setInfo("files", std::to_string(totalNow));
+                db.setInfo("unreadable", std::to_string(unreadableNow));
                 shown = 0;
                 progress(0);
             }
@@ -424,7 +456,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         stopAll();
         throw;
     }
-    for (std::thread& t : pool)
+    for (std::thread& t : threadsRunning)
         t.join();
     if (!errors.empty())
         throw Failure(ExitCode::Internal, errors.front());

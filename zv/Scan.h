@@ -14,9 +14,12 @@ struct ScanOptions
 };
 
 // How much of a file each mode scans; a larger file is scanned up to this
-// size (its MD5 still covers all of it), so padding cannot hide a shell.
+// size, so padding cannot hide a shell.
 constexpr std::uint64_t kScanMaxSize = 8ull * 1024 * 1024;
 constexpr std::uint64_t kDeepScanMaxSize = 64ull * 1024 * 1024;
+// How much of a detected file its MD5 covers (in both modes); the md5hash of
+// a larger file is the MD5 of this head followed by "+<size in bytes>".
+constexpr std::uint64_t kHashMaxSize = 64ull * 1024 * 1024;
 
 // Runs one scan: checks the targets, loads the rules, creates data.db, walks
 // the targets to count the files, scans them on worker threads and commits

@@ -4,7 +4,8 @@
 #   zv scan      vs  yara -p 2 --scan-list over the same list of script files
 # Prints the wall times (best of a few runs, after a warm-up) and the ratios;
 # the goal is a ratio of at most 1.3. zv's figures include the MD5 of every
-# detection and all data.db work.
+# detection and all data.db work. Then the engine's peak memory on a few
+# decoding bombs (generated here) and on the tree, and the report times.
 #   bash bench/zv/run.sh <build dir> [tree]
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build dir> [tree]}" && pwd)
@@ -62,6 +63,36 @@ printf '%-44s %8s s   ratio %s (vs -N: %s)\n' "zv deepscan" "$zv_deep" "$(ratio 
   "$(ratio "$zv_deep" "$yara_deep_nofollow")"
 printf '%-44s %8s s\n' "yara -p 2 --scan-list scripts (baseline)" "$yara_list"
 printf '%-44s %8s s   ratio %s\n' "zv scan scripts" "$zv_list" "$(ratio "$zv_list" "$yara_list")"
+
+# Peak memory (the engine's own ru_maxrss): on a tree and on a few decoding
+# bombs, small PHP files whose nested gzinflate(base64_decode()) layers unfold
+# to 64 texts of 8 MiB each. The goal is under 256 MiB for any input.
+peak() {
+  rm -f "$work"/data.db*
+  (cd "$work" && ZV_REPORT_PEAK=1 "$@" 2>&1 >/dev/null) | sed -n 's/^zv: peak memory \([0-9]*\) KiB$/\1/p' |
+    awk '{ printf "%.1f", $1 / 1024 }'
+}
+mkdir -p "$work/bombs"
+for seed in 1 2 3; do
+  python3 - "$seed" > "$work/bombs/bomb$seed.php" <<'PY'
+import base64, random, sys, zlib
+def deflate(data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+rnd = random.Random(int(sys.argv[1]))
+noise = base64.b64encode(bytes(rnd.getrandbits(8) for _ in range(4500)))
+inner = (b"<?php /* " + noise + b" */ eval(gzinflate(base64_decode('" +
+         base64.b64encode(deflate(b"echo 1;\n")) + b"')));\n" + b"$a = 1;\n" * (1024 * 1024))
+call = b"eval(gzinflate(base64_decode('" + base64.b64encode(deflate(inner)) + b"')));\n"
+middle = b"<?php\n" + call * 64
+sys.stdout.write("<?php eval(gzinflate(base64_decode('%s'))); ?>\n" % base64.b64encode(deflate(middle)).decode())
+PY
+done
+bomb_size=$(du -k "$work/bombs/bomb1.php" | cut -f1)
+printf '%-44s %8s MiB (goal < 256)\n' "zv deepscan peak, 1 bomb (${bomb_size} KB)" "$(peak "$zv" deepscan "$work/bombs/bomb1.php")"
+printf '%-44s %8s MiB (goal < 256)\n' "zv deepscan peak, 3 bombs" "$(peak "$zv" deepscan "$work/bombs")"
+printf '%-44s %8s MiB (goal < 256)\n' "zv deepscan peak, ${tree}" "$(peak "$zv" deepscan "$tree")"
+printf '%-44s %8s MiB (goal < 256)\n' "zv scan peak, ${tree}" "$(peak "$zv" scan "$tree")"
 
 # Reports of a large result set: the front end waits at most 30 s for one.
 rm -f "$work"/data.db*

@@ -100,6 +100,26 @@ inline std::vector<ZvRow> readRows(const QString& dbPath, const char* table)
     return rows;
 }
 
+// One value of tbl_info, empty when the key is missing.
+inline QByteArray readInfo(const QString& dbPath, const char* key)
+{
+    QByteArray value;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM tbl_info WHERE key = ?", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                   sqlite3_column_bytes(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
 inline bool writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

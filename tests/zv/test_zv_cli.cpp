@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -51,6 +53,9 @@ void TestZvCli::failures_data()
     QTest::newRow("no command") << QStringList{} << "" << 2 << "参数错误";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << "" << 2 << "参数错误";
     QTest::newRow("scan without folder") << QStringList{"scan"} << "" << 2 << "参数错误";
+    QTest::newRow("scan of an empty folder name") << QStringList{"scan", ""} << "" << 2 << "参数错误";
+    QTest::newRow("deepscan with an empty folder name")
+        << QStringList{"deepscan", "@/www", ""} << "" << 2 << "参数错误";
     QTest::newRow("report bad type") << QStringList{"report", "-t", "xls", "-o", "r"} << "db" << 2
                                      << "参数错误";
     QTest::newRow("report without name") << QStringList{"report", "-t", "pdf"} << "db" << 2 << "参数错误";
@@ -60,6 +65,8 @@ void TestZvCli::failures_data()
         << QStringList{"deepscan", "@/nope", "@/gone"} << "" << 3 << "路径不存在";
     QTest::newRow("data.db not creatable")
         << QStringList{"scan", "@/www"} << "dbdir" << 4 << "结果数据库无法写入";
+    QTest::newRow("scan while another scan runs")
+        << QStringList{"scan", "@/www"} << "locked" << 8 << "另一个扫描正在进行";
     QTest::newRow("broken rules") << QStringList{"scan", "@/www"} << "badrules" << 5 << "规则加载失败";
     QTest::newRow("report without data.db")
         << QStringList{"report", "-t", "csv", "-o", "r"} << "" << 6 << "扫描结果无法读取";
@@ -96,10 +103,21 @@ void TestZvCli::failures()
     } else if (setup == "garbage") {
         writeFile(work + "/data.db", QByteArray(4096, 'x'));
     }
+    // The lock a running scan holds on its directory.
+    int lock = -1;
+    if (setup == "locked") {
+        lock =
+            open(QFile::encodeName(work + "/data.db.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(lock >= 0 && flock(lock, LOCK_EX) == 0);
+    }
 
     const ZvRun r = runZv(args, work, false, env);
+    if (lock >= 0)
+        close(lock);
     QVERIFY(r.finished);
     QCOMPARE(r.code, code);
+    if (setup == "locked" || (code == 2 && setup.isEmpty()))
+        QVERIFY(!QFile::exists(work + "/data.db")); // nothing was touched
     // The front end shows the text before the first ":" of the last output.
     const QByteArray last = r.lastLine();
     QCOMPARE(QString::fromUtf8(last.left(last.indexOf(':'))), reason);
@@ -226,6 +244,8 @@ void TestZvCli::unreadableEntriesAreSkipped()
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].filepath.endsWith("/open/shell.php"));
     QVERIFY2(r.err.contains("closed") && r.err.contains("secret.php"), r.err);
+    // The front end tells how many folders could not be read.
+    QCOMPARE(readInfo(work + "/data.db", "unreadable"), QByteArray("1"));
     QCOMPARE(r.outLines().last(), QByteArray("100%"));
 }
 
