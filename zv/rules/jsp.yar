@@ -149,3 +149,57 @@ rule zv_jsp_deserialization
     condition:
         $a
 }
+
+rule zv_jsp_reverse_shell
+{
+    meta:
+        type = "JSPReverseShell"
+        advice = "主动连接外部主机并交出命令行的JSP反弹木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 90
+    strings:
+        $page = /<%|<jsp:/
+        $devtcp = /(exec|ProcessBuilder)\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,200})?"[^"\n]{0,160}\/dev\/(tcp|udp)\//
+        $sock = /new\s+(java\.net\.)?Socket\s*\(/
+        $shell = /"(\/bin\/(ba|z|da|k)?sh|cmd(\.exe)?)"/ nocase
+        $rt = /getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(|\.\s*exec\s*\(/
+        $pb = /new\s+(java\.lang\.)?ProcessBuilder\s*\(/
+        $in = /getInputStream\s*\(\s*\)/
+        $out = /getOutputStream\s*\(\s*\)/
+    condition:
+        $page and ($devtcp or ($sock and $shell and ($rt or $pb) and $in and $out))
+}
+
+rule zv_jsp_database_dump
+{
+    meta:
+        type = "JSPDatabaseDump"
+        advice = "遍历整个数据库并导出到文件的JSP脱库脚本，请立即删除该文件并检查数据泄露"
+        level = "confirmed"
+        score = 70
+    strings:
+        $page = /<%|<jsp:/
+        $conn = /DriverManager\s*\.\s*getConnection\s*\(/
+        $enum = /getTables\s*\(\s*null|\b(all|user|dba)_tab(les|_columns|_comments)\b|information_schema\s*\.\s*(tables|columns)|\bsysobjects\b|"show\s+tables/ nocase
+        $dump = /"\s*select\s[^"\n]{0,40}\sfrom\s*"\s*\+/ nocase
+        $insert = /"\s*insert\s+into\s*"\s*\+/ nocase
+        $file = /new\s+(java\.io\.)?(FileOutputStream|FileWriter|PrintWriter|RandomAccessFile)\s*\(/
+    condition:
+        $page and $conn and $enum and ($dump or $insert) and $file
+}
+
+rule zv_jsp_database_browse
+{
+    meta:
+        type = "JSPDatabaseDump"
+        advice = "遍历并读取整个数据库的JSP脱库脚本，请人工核查后删除"
+        level = "suspicious"
+        score = 50
+    strings:
+        $page = /<%|<jsp:/
+        $conn = /DriverManager\s*\.\s*getConnection\s*\(/
+        $enum = /getTables\s*\(\s*null|\b(all|user|dba)_tab(les|_columns|_comments)\b|information_schema\s*\.\s*(tables|columns)|\bsysobjects\b|"show\s+tables/ nocase
+        $dump = /"\s*select\s[^"\n]{0,40}\sfrom\s*"\s*\+/ nocase
+    condition:
+        $page and $conn and $enum and $dump
+}
