@@ -186,6 +186,24 @@ void TestZvDetection::detection_data()
         {"site/htaccess_handler.htaccess", "-", "b:PHPHandlerOverride"},
         // JSP and JSPX
         // JSP: input followed to its sink, loaders, tunnels, writers
+        {"site/jsp_exec_helper.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
+        {"site/jsp_reflection_pieces.jsp", "b:JSPReflectionExec", "b:JSPReflectionExec"},
+        {"site/jspx_loader.jspx", "b:JSPClassLoader", "b:JSPClassLoader"},
+        {"site/jsp_writer_two_step.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
+        {"site/jsp_multipart_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
+        {"site/jsp_log_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
+        {"site/jsp_socket_tunnel.jsp", "b:JSPSocketTunnel", "b:JSPSocketTunnel"},
+        {"site/jsp_file_browser.jsp", "b:JSPFileManager", "b:JSPFileManager"},
+        {"site/jsp_sql_client.jsp", "b:JSPDatabaseClient", "b:JSPDatabaseClient"},
+        {"site/jsp_el_processor.jsp", "b:JSPExpressionInjection", "b:JSPExpressionInjection"},
+        {"site/jsp_jndi_lookup.jsp", "b:JSPJndiInjection", "b:JSPJndiInjection"},
+        {"site/jsp_reverse_shell.jsp", "b:JSPReverseShell", "b:JSPReverseShell"},
+        {"site/jsp_table_dump.jsp", "b:JSPDatabaseDump", "b:JSPDatabaseDump"},
+        {"site/jsp_url_probe.jsp", "s:JSPNetworkProbe", "s:JSPNetworkProbe"},
+        {"site/jsp_benign_upload.jsp", "-", "-"},
+        {"site/jsp_benign_status.jsp", "-", "-"},
+        {"site/jsp_benign_catalog.jsp", "-", "-"},
+        {"site/jspx_benign_page.jspx", "-", "-"},
         {"site/jsp_cmd.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jsp_process_builder.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jspx_cmd.jspx", "b:JSPCmdShell", "b:JSPCmdShell"},
@@ -193,7 +211,7 @@ void TestZvDetection::detection_data()
         {"site/jsp_reflection.jsp", "b:JSPReflectionExec", "b:JSPReflectionExec"},
         {"site/jsp_script_engine.jsp", "b:JSPScriptEngine", "b:JSPScriptEngine"},
         {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
-        {"site/jsp_unicode.jsp", "s:JSPUnicodeObfuscated", "b:JSPCmdShell"},
+        {"site/jsp_unicode.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         // ASP and ASP.NET
         // ASP and ASP.NET: input followed to its sink, loaders, tunnels

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kMaxConstant = 4096;
 constexpr size_t kMaxBase64 = 512;
 // Parentheses followed into a constant, so deep nesting stays cheap.
-constexpr int kMaxDepth = 16;
+constexpr int kMaxDepth = 8;
 
 void appendUtf8(std::string& out, unsigned cp)
 {

@@ -11,8 +11,6 @@ namespace {
 // Passes over the page until no new name is tainted; real pages settle in
 // two or three.
 constexpr int kMaxPasses = 8;
-// An expression is followed for at most this many top-level tokens.
-constexpr size_t kMaxExpression = 4096;
 // Receivers and short spans are searched for a name this far.
 constexpr size_t kMaxLook = 64;
 
@@ -49,6 +47,22 @@ const std::initializer_list<const char*> kWriteMethods = {
 const std::initializer_list<const char*> kFileOpeners = {
     "FileOutputStream", "FileWriter", "RandomAccessFile", "PrintWriter", "PrintStream", "FileHandler"};
 
+// Every name spanHas() looks for, so that spans without any are passed over.
+const std::initializer_list<const char*> kSpanNames = {"HttpServletRequest",
+                                                       "ServletRequest",
+                                                       "getRequest",
+                                                       "getPart",
+                                                       "getParts",
+                                                       "parseRequest",
+                                                       "FileItem",
+                                                       "getRuntime",
+                                                       "Socket",
+                                                       "SocketChannel",
+                                                       "AsynchronousSocketChannel",
+                                                       "File",
+                                                       "Paths",
+                                                       "Path"};
+
 const char* const kAdviceCmd = "执行外部提交的系统命令的JSP木马，请立即删除该文件并排查入侵途径";
 const char* const kAdviceReflection = "通过反射调用命令执行的JSP木马，请立即删除该文件";
 const char* const kAdviceScript = "用脚本引擎执行外部提交代码的JSP后门，请立即删除该文件";
@@ -81,6 +95,9 @@ public:
                 m_requestVars.insert(m_t[i + 1].text);
         }
         m_requestVars.insert("request");
+        m_markedSum.assign(m_n + 1, 0);
+        for (size_t i = 0; i < m_n; ++i)
+            m_markedSum[i + 1] = m_markedSum[i] + (isIdent(i) && oneOf(m_t[i].text, kSpanNames) ? 1 : 0);
     }
 
     std::vector<Finding> run()
@@ -142,28 +159,23 @@ private:
                 m_match[i] = long(o);
             }
         }
+        // The next ";" "," or closer at each token's own level, right to left.
+        m_stop.assign(m_n, m_n);
+        for (size_t i = m_n; i-- > 0;) {
+            const Token& t = m_t[i];
+            const char c = t.kind == Token::Punct && t.text.size() == 1 ? t.text[0] : 0;
+            if (c == ';' || c == ',' || c == ')' || c == ']' || c == '}')
+                m_stop[i] = i;
+            else if ((c == '(' || c == '[' || c == '{') && m_match[i] > long(i))
+                m_stop[i] = size_t(m_match[i]) + 1 < m_n ? m_stop[size_t(m_match[i]) + 1] : m_n;
+            else
+                m_stop[i] = i + 1 < m_n ? m_stop[i + 1] : m_n;
+        }
     }
 
     // Where an expression starting at from ends: ";" "," or a closer at its
     // own level.
-    size_t exprEnd(size_t from) const
-    {
-        size_t j = from, steps = 0;
-        while (j < m_n && steps++ < kMaxExpression) {
-            const Token& t = m_t[j];
-            if (t.kind == Token::Punct && t.text.size() == 1) {
-                const char c = t.text[0];
-                if (c == ';' || c == ',' || c == ')' || c == ']' || c == '}')
-                    return j;
-                if ((c == '(' || c == '[' || c == '{') && m_match[j] > long(j)) {
-                    j = size_t(m_match[j]) + 1;
-                    continue;
-                }
-            }
-            ++j;
-        }
-        return j;
-    }
+    size_t exprEnd(size_t from) const { return from < m_n ? m_stop[from] : m_n; }
 
     // The arguments between "(" at open and its ")" split at top-level commas.
     std::vector<std::pair<size_t, size_t>> splitArgs(size_t open) const
@@ -208,6 +220,8 @@ private:
 
     bool spanHas(size_t a, size_t b, std::initializer_list<const char*> names) const
     {
+        if (b <= a || m_markedSum[std::min(b, m_n)] == m_markedSum[std::min(a, m_n)])
+            return false; // none of the names looked for is there
         for (size_t i = a; i < b && i < a + kMaxLook; ++i)
             if (m_t[i].kind == Token::Ident && oneOf(m_t[i].text, names))
                 return true;
@@ -215,6 +229,8 @@ private:
     }
     bool spanHasVar(size_t a, size_t b, const std::unordered_set<std::string>& vars) const
     {
+        if (vars.empty())
+            return false;
         for (size_t i = a; i < b && i < a + kMaxLook; ++i)
             if (m_t[i].kind == Token::Ident && vars.count(m_t[i].text) && !member(i))
                 return true;
@@ -604,13 +620,14 @@ private:
     const std::vector<Token>& m_t;
     const size_t m_n;
     std::vector<long> m_match, m_openParen;
+    std::vector<size_t> m_stop;
     std::vector<Method> m_methods;
     std::unordered_multimap<std::string, size_t> m_byName;
     std::unordered_set<size_t> m_declarations;
     std::unordered_set<std::string> m_words;
     std::unordered_set<std::string> m_tainted, m_requestVars, m_returnsInput, m_fileVars, m_runtimeVars,
         m_uploadVars, m_socketVars;
-    std::vector<unsigned> m_taintSum, m_sinkSum;
+    std::vector<unsigned> m_taintSum, m_sinkSum, m_markedSum;
     bool m_changed = false;
 };
 

@@ -18,12 +18,15 @@ rule zv_jsp_cmd_shell
         level = "confirmed"
         score = 88
     strings:
-        $rt = /Runtime\s*\.\s*getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(/
-        $pb = /new\s+ProcessBuilder\s*\(/
+        // the request's input handed straight to the command (a page that
+        // runs a fixed command and reads parameters elsewhere is left to the
+        // analysis, which follows the input)
+        $rt = /\.\s*exec\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,160})?request\s*\.\s*(getParameter|getHeader|getQueryString)\s*\(/
+        $pb = /new\s+(java\.lang\.)?ProcessBuilder\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,160})?request\s*\.\s*(getParameter|getHeader|getQueryString)\s*\(/
         $pi = /ProcessImpl|UNIXProcess|forkAndExec/
         $el = /\$\{[^}\n]{0,80}(Runtime|ProcessBuilder)[^}\n]{0,160}\bparam(\.|\s*\[)/
     condition:
-        (zv_jsp_request_input and any of ($rt, $pb, $pi)) or $el
+        any of ($rt, $pb) or (zv_jsp_request_input and $pi) or $el
 }
 
 rule zv_jsp_class_loader
