@@ -75,6 +75,9 @@ void TestZvJspAnalysis::normalise_data()
          "&amp;"},
         {"jspx cdata", "<jsp:scriptlet><![CDATA[ if (a < b) y(); ]]></jsp:scriptlet>", "if(a<b)y();",
          "CDATA"},
+        {"jspx under another prefix", "<w:scriptlet>run();</w:scriptlet><w:text>exec()</w:text>", "run();",
+         "exec"},
+        {"char casts", "<% n = \"\" + (char) 101 + (char) 0x78 + \"ec\"; %>", "n=\"exec\"", "char"},
         {"expression", "<p><%= request.getParameter(\"n\") %></p>", "out.print(request.getParameter(\"n\"));",
          "<p>"},
         {"template text is not code", "<% int a; %><script>eval(x)</script>", "int a;", "eval"},
@@ -140,6 +143,19 @@ void TestZvJspAnalysis::trace_data()
          " int.class, int.class); d.setAccessible(true); d.invoke(getClass().getClassLoader(), k, 0, "
          "k.length);",
          "b:JSPClassLoader"},
+        {"decoder found by reflection, cipher and own loader",
+         "%><%! class L extends ClassLoader { Class<?> q(byte[] b) { return super.defineClass(b, 0, "
+         "b.length); } }"
+         "byte[] dec(String s) throws Exception { Object d = "
+         "Class.forName(\"java.util.Base64\").getMethod(\"getDecoder\")"
+         ".invoke(null); byte[] v = (byte[]) d.getClass().getMethod(\"decode\", String.class).invoke(d, s); "
+         "return v; }"
+         "byte[] x(byte[] s) throws Exception { javax.crypto.Cipher c = "
+         "javax.crypto.Cipher.getInstance(\"AES\");"
+         " return c.doFinal(s); } %><%"
+         "byte[] data = dec(request.getParameter(\"pass\")); data = x(data);"
+         "session.setAttribute(\"p\", new L().q(data));",
+         "b:JSPClassLoader"},
         {"remote class path",
          "new java.net.URLClassLoader(new java.net.URL[]{new java.net.URL(request.getParameter(\"u\"))});",
          "b:JSPClassLoader,s:JSPNetworkProbe"},
@@ -169,6 +185,17 @@ void TestZvJspAnalysis::trace_data()
          "java.util.List<FileItem> items = new ServletFileUpload(f).parseRequest(request);"
          "for (FileItem it : items) it.write(new java.io.File(request.getParameter(\"dir\"), it.getName()));",
          "b:JSPUploadBackdoor"},
+        {"uploaded item under its own name in a fixed folder",
+         "java.util.List<FileItem> items = new ServletFileUpload(f).parseRequest(request);"
+         "for (FileItem it : items) { java.io.File t = new java.io.File(\"/srv/up\", it.getName()); "
+         "it.write(t);"
+         " new java.io.FileOutputStream(new java.io.File(\"/srv/up\", it.getName() + \".txt\"))"
+         ".write(it.getString().getBytes()); }",
+         ""},
+        {"part under its own name",
+         "Part p = request.getPart(\"f\"); p.write(\"/srv/up/\" + p.getSubmittedFileName());", ""},
+        {"part under a parameter path",
+         "Part p = request.getPart(\"f\"); p.write(request.getParameter(\"to\"));", "b:JSPUploadBackdoor"},
         {"upload into a fixed folder under our own name",
          "java.io.File t = new java.io.File(\"/srv/up\", java.util.UUID.randomUUID() + \".bin\");"
          "java.io.InputStream in = request.getInputStream(); java.io.OutputStream o = new "

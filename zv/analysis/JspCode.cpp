@@ -144,7 +144,15 @@ std::string extractCode(const std::string& page, bool fromDecoding)
             i = end + 2;
             continue;
         }
-        if (startsWith(page, at, "<jsp:")) {
+        // <jsp:scriptlet> and the like; JSPX may bind the JSP namespace to
+        // any prefix, so the prefix is not checked.
+        size_t colon = at + 1;
+        while (colon < page.size() && colon - at < 64 &&
+               (std::isalnum(static_cast<unsigned char>(page[colon])) || page[colon] == '_' ||
+                page[colon] == '-' || page[colon] == '.'))
+            ++colon;
+        if (colon > at + 1 && colon < page.size() && page[colon] == ':') {
+            const std::string prefix = page.substr(at + 1, colon - at - 1);
             static const struct
             {
                 const char* name;
@@ -152,8 +160,8 @@ std::string extractCode(const std::string& page, bool fromDecoding)
             } kElements[] = {{"scriptlet", 0}, {"declaration", '!'}, {"expression", '='}};
             bool matched = false;
             for (const auto& e : kElements) {
-                const size_t nameEnd = at + 5 + std::strlen(e.name);
-                if (!startsWith(page, at + 5, e.name) || nameEnd >= page.size() ||
+                const size_t nameEnd = colon + 1 + std::strlen(e.name);
+                if (!startsWith(page, colon + 1, e.name) || nameEnd >= page.size() ||
                     !(page[nameEnd] == '>' || std::isspace(static_cast<unsigned char>(page[nameEnd]))))
                     continue;
                 const size_t open = page.find('>', nameEnd);
@@ -164,7 +172,7 @@ std::string extractCode(const std::string& page, bool fromDecoding)
                     i = open + 1;
                     break;
                 }
-                const std::string close = std::string("</jsp:") + e.name;
+                const std::string close = "</" + prefix + ":" + e.name;
                 size_t end = page.find(close, open + 1);
                 if (end == std::string::npos)
                     end = page.size();
@@ -174,7 +182,8 @@ std::string extractCode(const std::string& page, bool fromDecoding)
             }
             if (matched)
                 continue;
-            found = true; // some other JSP element
+            if (prefix == "jsp")
+                found = true; // some other JSP element
         }
         i = at + 1;
     }
@@ -618,6 +627,12 @@ private:
                 value = it->second;
                 ++j;
             }
+        } else if (punct(j, "(") && ident(j + 1, "char") && punct(j + 2, ")") && j + 3 < m_n &&
+                   m_in[j + 3].kind == Token::Number) {
+            // (char) 101
+            value = std::string();
+            appendUtf8(*value, unsigned(std::strtol(m_in[j + 3].text.c_str(), nullptr, 0)) & 0xFFFF);
+            j += 4;
         } else if (punct(j, "(") && (j == 0 ||
                                      (m_in[j - 1].kind == Token::Punct && m_in[j - 1].text != ")" &&
                                       m_in[j - 1].text != "]") ||

@@ -102,6 +102,22 @@ public:
 
     std::vector<Finding> run()
     {
+        // First the input a client names directly (parameters, headers,
+        // cookies, the raw body), then also what upload libraries hand back:
+        // a file stored under the name its uploader gave is ordinary upload
+        // code, a file stored under a path from a parameter is not.
+        fixedPoint();
+        m_directSum = m_taintSum;
+        m_directSinkSum = m_sinkSum;
+        m_directFileVars = m_fileVars;
+        m_viaLibraries = true;
+        fixedPoint();
+        return sinks();
+    }
+
+private:
+    void fixedPoint()
+    {
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             computeFlags();
             m_changed = false;
@@ -110,10 +126,8 @@ public:
                 break;
         }
         computeFlags();
-        return sinks();
     }
 
-private:
     // ---- token helpers
     bool punct(size_t i, const char* s) const { return i < m_n && m_t[i].is(Token::Punct, s); }
     bool ident(size_t i, const char* s) const { return i < m_n && m_t[i].is(Token::Ident, s); }
@@ -238,6 +252,12 @@ private:
     }
     bool tainted(size_t a, size_t b) const { return b > a && b <= m_n && m_taintSum[b] > m_taintSum[a]; }
     bool fileSink(size_t a, size_t b) const { return b > a && b <= m_n && m_sinkSum[b] > m_sinkSum[a]; }
+    // the same, counting only input the client names directly
+    bool direct(size_t a, size_t b) const { return b > a && b <= m_n && m_directSum[b] > m_directSum[a]; }
+    bool directFileSink(size_t a, size_t b) const
+    {
+        return b > a && b <= m_n && m_directSinkSum[b] > m_directSinkSum[a];
+    }
 
     // ---- the page's own methods
     struct Method
@@ -314,7 +334,7 @@ private:
         if (!call(i) || !punct(i - 1, ".") || i < 2)
             return false;
         if (oneOf(m_t[i].text, kInputMethods))
-            return true;
+            return m_viaLibraries || !oneOf(m_t[i].text, {"getPart", "getParts"});
         return oneOf(m_t[i].text, kBodyMethods) && requestReceiver(i - 2);
     }
 
@@ -322,7 +342,7 @@ private:
     // wrapper) makes what comes back input as well.
     bool requestHandedOver(size_t i) const
     {
-        if (!isIdent(i) || !m_requestVars.count(m_t[i].text) || member(i) ||
+        if (!m_viaLibraries || !isIdent(i) || !m_requestVars.count(m_t[i].text) || member(i) ||
             !(punct(i + 1, ",") || punct(i + 1, ")")))
             return false;
         const long p = m_openParen[i];
@@ -490,6 +510,9 @@ private:
             const bool isMember = member(i) && !isNew;
             const size_t recvStart = isMember ? chainStart(i - 2) : i;
             const bool recvTainted = isMember && tainted(recvStart, i - 1);
+            // files are judged by the names a client gives directly
+            const bool recvDirect = isMember && direct(recvStart, i - 1);
+            const bool argsDirect = direct(i + 2, argsEnd(i));
             const std::string recv = isMember && isIdent(i - 2) ? m_t[i - 2].text : std::string();
             auto argTainted = [&](size_t k) {
                 return k < args.size() && tainted(args[k].first, args[k].second);
@@ -516,12 +539,13 @@ private:
                 if (oneOf(name, {"defineClass", "defineAnonymousClass", "defineHiddenClass"}) ||
                     (isNew && name == "URLClassLoader"))
                     define = true;
-                if (isNew && oneOf(name, {"FileInputStream", "FileReader"}))
+                if (argsDirect && isNew && oneOf(name, {"FileInputStream", "FileReader"}))
                     read = true;
-                if ((recv == "Files" &&
-                     oneOf(name, {"readAllBytes", "readAllLines", "newInputStream", "readString"})))
+                if (argsDirect && recv == "Files" &&
+                    oneOf(name, {"readAllBytes", "readAllLines", "newInputStream", "readString"}))
                     read = true;
-                if (recv == "Files" && oneOf(name, {"delete", "deleteIfExists", "move", "createDirectories"}))
+                if (argsDirect && recv == "Files" &&
+                    oneOf(name, {"delete", "deleteIfExists", "move", "createDirectories"}))
                     modify = true;
                 if ((isNew && oneOf(name, {"Socket", "InetSocketAddress"})) ||
                     (isMember && name == "connect" && (has("Socket") || has("SocketChannel"))))
@@ -543,7 +567,7 @@ private:
                     deserialize = true;
                 // content into a stream opened on a name from the request
                 if (isMember && oneOf(name, kWriteMethods) &&
-                    (m_fileVars.count(recv) || fileSink(recvStart, i - 1)))
+                    (m_directFileVars.count(recv) || directFileSink(recvStart, i - 1)))
                     write = true;
                 // Files.write(path, data), FileUtils.writeStringToFile(file, data)
                 if ((recv == "Files" && oneOf(name, {"write", "writeString", "copy"})) ||
@@ -553,22 +577,21 @@ private:
                     bool rest = false;
                     for (size_t k = 1; k < args.size(); ++k)
                         rest = rest || argTainted(k);
-                    if (argTainted(0) && rest)
+                    if (!args.empty() && direct(args[0].first, args[0].second) && rest)
                         write = true;
                 }
                 // an uploaded part or item written under a name from the request
-                if (isMember && oneOf(name, {"write", "transferTo"}) && recvTainted &&
+                if (isMember && oneOf(name, {"write", "transferTo"}) && recvTainted && argsDirect &&
                     (spanHas(i + 2, argsEnd(i), {"File", "Paths", "Path"}) || m_uploadVars.count(recv) ||
                      spanHas(recvStart, i, {"getPart", "getParts"})))
                     write = true;
             }
             if (isMember && name == "invoke" && (argsTainted || recvTainted))
                 invoke = true;
-            if (isMember && recvTainted && args.empty() && oneOf(name, {"listFiles", "list"}))
+            if (recvDirect && args.empty() && oneOf(name, {"listFiles", "list"}))
                 list = true;
-            if (isMember && recvTainted &&
-                oneOf(name, {"delete", "renameTo", "mkdir", "mkdirs", "setLastModified", "createNewFile",
-                             "setReadOnly", "setWritable", "setExecutable"}))
+            if (recvDirect && oneOf(name, {"delete", "renameTo", "mkdir", "mkdirs", "setLastModified",
+                                           "createNewFile", "setReadOnly", "setWritable", "setExecutable"}))
                 modify = true;
         }
         const bool dangerousName = has("java.lang.Runtime") || has("java.lang.ProcessBuilder") ||
@@ -579,7 +602,8 @@ private:
         if (eval && has("ELProcessor"))
             el = true;
         const bool engine = has("ScriptEngineManager") || has("getEngineByName") ||
-                            has("getEngineByExtension") || has("GroovyShell") ||
+                            has("getEngineByExtension") || has("getEngineByMimeType") || has("GroovyShell") ||
+                            has("JShell") || has("NashornScriptEngineFactory") || has("Interpreter") ||
                             has("javax.script.ScriptEngineManager");
 
         std::vector<Finding> found;
@@ -627,7 +651,9 @@ private:
     std::unordered_set<std::string> m_words;
     std::unordered_set<std::string> m_tainted, m_requestVars, m_returnsInput, m_fileVars, m_runtimeVars,
         m_uploadVars, m_socketVars;
-    std::vector<unsigned> m_taintSum, m_sinkSum, m_markedSum;
+    std::vector<unsigned> m_taintSum, m_sinkSum, m_markedSum, m_directSum, m_directSinkSum;
+    std::unordered_set<std::string> m_directFileVars;
+    bool m_viaLibraries = false;
     bool m_changed = false;
 };
 

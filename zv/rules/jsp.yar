@@ -206,3 +206,56 @@ rule zv_jsp_database_browse
     condition:
         $page and $conn and $enum and $dump
 }
+
+rule zv_jsp_el_reflection
+{
+    meta:
+        type = "JSPExpressionInjection"
+        advice = "在表达式里加载类或脚本引擎并执行外部提交内容的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $el = /[$#]\{[^}\n]{0,300}(forName|ScriptEngineManager|getEngineByName|getMethod|defineClass|getRuntime)[^}\n]{0,300}\b(param|paramValues|header|headerValues|cookie)(\.|\s*\[)/
+    condition:
+        $el
+}
+
+rule zv_jsp_memory_shell
+{
+    meta:
+        type = "JSPMemoryShell"
+        advice = "在运行中的容器里注册恶意过滤器、监听器或Servlet的JSP内存马注入页，请立即删除该文件并重启服务"
+        level = "confirmed"
+        score = 92
+    strings:
+        $page = /<%|<jsp:/
+        $ctx1 = "StandardContext"
+        $ctx2 = "ApplicationContext"
+        $ctx3 = "ApplicationFilterConfig"
+        $ctx4 = "StandardPipeline"
+        $reg1 = /\.\s*(addFilterDef|addFilterMapBefore|addFilterMap)\s*\(/
+        $reg2 = /\.\s*(addServletMappingDecoded|addServletMapping)\s*\(/
+        $reg3 = /\.\s*(addValve|addApplicationEventListener)\s*\(/
+        $reflect = /getDeclaredField\s*\(\s*"(context|filterConfigs|_context|standardContext)"/
+        $run1 = /\.\s*exec\s*\(/
+        $run2 = /defineClass/
+        $run3 = /new\s+(java\.lang\.)?ProcessBuilder\s*\(/
+    condition:
+        $page and any of ($ctx*) and any of ($reg*) and ($reflect or any of ($run*))
+}
+
+rule zv_jsp_embedded_class
+{
+    meta:
+        type = "JSPClassLoader"
+        advice = "内嵌Java字节码并在内存中加载执行的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 88
+    strings:
+        $page = /<%|<jsp:/
+        // a class file (CAFEBABE) or a gzip stream, Base64 coded
+        $class = /"(yv66vg|H4sI)[A-Za-z0-9+\/]{200}/
+        $define = /defineClass|defineAnonymousClass|defineHiddenClass/
+    condition:
+        $page and $class and $define
+}
