@@ -158,7 +158,7 @@ void TestZvJspAnalysis::trace_data()
          "b:JSPClassLoader"},
         {"remote class path",
          "new java.net.URLClassLoader(new java.net.URL[]{new java.net.URL(request.getParameter(\"u\"))});",
-         "b:JSPClassLoader,s:JSPNetworkProbe"},
+         "b:JSPClassLoader"},
         {"expression language",
          "jakarta.el.ExpressionFactory ef = jakarta.el.ExpressionFactory.newInstance();"
          "ef.createValueExpression(ctx, request.getParameter(\"e\"), Object.class).getValue(ctx);",
@@ -207,8 +207,10 @@ void TestZvJspAnalysis::trace_data()
          "d.listFiles())"
          " out.println(f); new java.io.File(d, request.getParameter(\"f\")).delete();",
          "b:JSPFileManager"},
-        {"listing alone", "java.io.File d = new java.io.File(request.getParameter(\"d\")); d.listFiles();",
-         "s:JSPFileManager"},
+        {"gallery: list and read by request folder",
+         "java.io.File d = new java.io.File(\"/srv/img\", request.getParameter(\"album\")); d.listFiles();"
+         "new java.io.FileInputStream(new java.io.File(d, request.getParameter(\"pic\")));",
+         ""},
         {"listing a fixed folder",
          "String s = request.getParameter(\"sort\");"
          "for (java.io.File f : new java.io.File(\"/srv/img\").listFiles()) f.delete();",
@@ -218,6 +220,14 @@ void TestZvJspAnalysis::trace_data()
          "java.net.Socket s = new java.net.Socket(request.getHeader(\"H\"), 80);"
          "byte[] b = new byte[99]; request.getInputStream().read(b); s.getOutputStream().write(b);",
          "b:JSPSocketTunnel"},
+        {"referrer host read, a fixed page fetched",
+         "String h = new java.net.URL(request.getHeader(\"Referer\")).getHost();"
+         "java.net.URL u = new java.net.URL(\"https://example.org/feed\"); u.openStream();",
+         ""},
+        {"setup page testing a connection",
+         "java.sql.DriverManager.getConnection(request.getParameter(\"url\"));"
+         "java.sql.Statement st = c.createStatement(); st.execute(\"create table t (id int)\");",
+         ""},
         {"body sent to a fixed host",
          "java.net.Socket s = new java.net.Socket(\"10.0.0.1\", 80);"
          "byte[] b = new byte[99]; request.getInputStream().read(b); s.getOutputStream().write(b);",
@@ -250,7 +260,7 @@ void TestZvJspAnalysis::findingsCarrySoundMetadata()
     const QByteArray page = "<%\n"
                             "String c = request.getParameter(\"c\");\n"
                             "Runtime.getRuntime().exec(c);\n"
-                            "java.io.File d = new java.io.File(c); d.listFiles();\n"
+                            "java.io.File d = new java.io.File(c); d.listFiles(); d.delete();\n"
                             "new java.io.ObjectInputStream(request.getInputStream()).readObject();\n"
                             "%>";
     const Analysis::Result r = analyse(page);

@@ -70,11 +70,9 @@ const char* const kAdviceLoader =
     "接收字节码并在内存中加载执行的JSP后门（冰蝎、哥斯拉一类），请立即删除该文件";
 const char* const kAdviceWriter = "把外部提交内容写成服务器文件的JSP后门，请立即删除该文件";
 const char* const kAdviceFiles = "按外部提交的路径浏览并修改服务器文件的JSP管理木马，请立即删除该文件";
-const char* const kAdviceFilesMaybe = "可浏览修改服务器文件的JSP管理木马，请人工核查后删除";
 const char* const kAdviceTunnel = "把外部请求转发到内网主机的JSP隧道木马，请立即删除该文件并排查内网";
 const char* const kAdviceProbe = "按外部提交的地址连接其他主机的JSP页面，常见于探测内网的木马，请人工核查";
 const char* const kAdviceSql = "按外部提交的连接串和语句操作数据库的JSP木马，请立即删除该文件并检查数据库";
-const char* const kAdviceSqlMaybe = "按外部提交的连接串连接数据库的JSP页面，请人工核查";
 const char* const kAdviceEl = "把外部提交内容当作表达式执行的JSP后门，请立即删除该文件";
 const char* const kAdviceJndi = "按外部提交的名称做JNDI查找的JSP后门，可被用来加载远程代码，请立即删除该文件";
 const char* const kAdviceDeserialize = "直接反序列化外部提交数据的JSP页面，可被用来执行任意代码，请人工核查";
@@ -498,7 +496,8 @@ private:
     {
         bool exec = false, invoke = false, className = false, methodName = false, eval = false,
              define = false;
-        bool write = false, list = false, modify = false, read = false, socket = false, relay = false;
+        std::unordered_set<std::string> urlVars, fetched;
+        bool write = false, list = false, modify = false, socket = false, relay = false;
         bool url = false, conn = false, sql = false, jndi = false, el = false, deserialize = false;
         for (size_t i = 0; i + 1 < m_n; ++i) {
             if (!call(i))
@@ -539,22 +538,28 @@ private:
                 if (oneOf(name, {"defineClass", "defineAnonymousClass", "defineHiddenClass"}) ||
                     (isNew && name == "URLClassLoader"))
                     define = true;
-                if (argsDirect && isNew && oneOf(name, {"FileInputStream", "FileReader"}))
-                    read = true;
-                if (argsDirect && recv == "Files" &&
-                    oneOf(name, {"readAllBytes", "readAllLines", "newInputStream", "readString"}))
-                    read = true;
                 if (argsDirect && recv == "Files" &&
                     oneOf(name, {"delete", "deleteIfExists", "move", "createDirectories"}))
                     modify = true;
-                if ((isNew && oneOf(name, {"Socket", "InetSocketAddress"})) ||
-                    (isMember && name == "connect" && (has("Socket") || has("SocketChannel"))))
+                if (argsDirect &&
+                    ((isNew && oneOf(name, {"Socket", "InetSocketAddress"})) ||
+                     (isMember && name == "connect" && (has("Socket") || has("SocketChannel")))))
                     socket = true;
                 if (isMember && name == "write" &&
                     (m_socketVars.count(recv) || spanHasVar(recvStart, i - 1, m_socketVars)))
                     relay = true;
-                if (isNew && name == "URL")
-                    url = true;
+                // a URL from the request that is then fetched
+                if (argsDirect && isNew && name == "URL") {
+                    const size_t close = argsEnd(i);
+                    size_t at = i;
+                    while (at >= 2 && punct(at - 1, ".") && isIdent(at - 2))
+                        at -= 2;
+                    if (punct(close + 1, ".") &&
+                        (ident(close + 2, "openConnection") || ident(close + 2, "openStream")))
+                        url = true;
+                    else if (at >= 3 && punct(at - 2, "=") && isIdent(at - 3))
+                        urlVars.insert(m_t[at - 3].text);
+                }
                 if (recv == "DriverManager" && name == "getConnection")
                     conn = true;
                 if (isMember && oneOf(name, {"executeQuery", "executeUpdate", "execute", "prepareStatement",
@@ -586,6 +591,8 @@ private:
                      spanHas(recvStart, i, {"getPart", "getParts"})))
                     write = true;
             }
+            if (isMember && oneOf(name, {"openConnection", "openStream"}) && !recv.empty())
+                fetched.insert(recv);
             if (isMember && name == "invoke" && (argsTainted || recvTainted))
                 invoke = true;
             if (recvDirect && args.empty() && oneOf(name, {"listFiles", "list"}))
@@ -597,6 +604,8 @@ private:
         const bool dangerousName = has("java.lang.Runtime") || has("java.lang.ProcessBuilder") ||
                                    has("java.lang.ProcessImpl") || has("java.lang.UNIXProcess") ||
                                    has("getRuntime") || (has("exec") && has("java.lang.Runtime"));
+        for (const std::string& v : urlVars)
+            url = url || fetched.count(v) > 0;
         if (has("defineClass") && invoke)
             define = true;
         if (eval && has("ELProcessor"))
@@ -622,18 +631,17 @@ private:
             report(true, 86, "JSPExpressionInjection", kAdviceEl, "zv_jsp_flow_el");
         if (write)
             report(true, 80, "JSPUploadBackdoor", kAdviceWriter, "zv_jsp_flow_writer");
-        if (list && (modify || write || read))
+        // Listing or reading alone is what galleries and downloads do.
+        if (list && (modify || write))
             report(true, 78, "JSPFileManager", kAdviceFiles, "zv_jsp_flow_files");
-        else if (list || modify)
-            report(false, 45, "JSPFileManager", kAdviceFilesMaybe, "zv_jsp_flow_files");
         if (socket && relay)
             report(true, 85, "JSPSocketTunnel", kAdviceTunnel, "zv_jsp_flow_tunnel");
         else if (socket || url)
             report(false, 50, "JSPNetworkProbe", kAdviceProbe, "zv_jsp_flow_probe");
+        // A setup page may take the connection from a form; the statements
+        // as well make a client.
         if (conn && sql)
             report(true, 72, "JSPDatabaseClient", kAdviceSql, "zv_jsp_flow_sql");
-        else if (conn)
-            report(false, 45, "JSPDatabaseClient", kAdviceSqlMaybe, "zv_jsp_flow_sql");
         if (jndi)
             report(true, 70, "JSPJndiInjection", kAdviceJndi, "zv_jsp_flow_jndi");
         if (deserialize)

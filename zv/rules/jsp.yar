@@ -135,7 +135,8 @@ rule zv_jsp_unicode_escaped
         score = 40
     strings:
         $page = /<%|<jsp:/
-        $u = /(\\u00[0-9a-fA-F]{2}){6}/
+        // plain ASCII written as escapes: text in other scripts is no sign
+        $u = /(\\u+00[2-7][0-9a-fA-F]){6}/
     condition:
         $page and $u and filesize < 500KB
 }
