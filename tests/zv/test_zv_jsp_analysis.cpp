@@ -124,6 +124,14 @@ void TestZvJspAnalysis::trace_data()
          "java.util.List<String> l = new java.util.ArrayList<>();"
          "for (String v : request.getParameterValues(\"a\")) l.add(v); new ProcessBuilder(l).start();",
          "b:JSPCmdShell"},
+        {"lambda over an optional input",
+         "java.util.Optional.ofNullable(request.getParameter(\"c\")).ifPresent(c -> {"
+         " try { Runtime.getRuntime().exec(c); } catch (Exception e) { } });",
+         "b:JSPCmdShell"},
+        {"lambda over fixed values",
+         "String q = request.getParameter(\"q\"); java.util.List.of(\"uptime\").forEach((c) -> {"
+         " try { Runtime.getRuntime().exec(c); } catch (Exception e) { } });",
+         ""},
         {"process output is not input",
          "Process p = Runtime.getRuntime().exec(\"ls\"); java.io.InputStream in = p.getInputStream();"
          "byte[] b = new byte[64]; in.read(b); new "

@@ -448,6 +448,17 @@ private:
                     assign(t.text, i + 2, size_t(m_match[open]));
                 continue;
             }
+            // x -> ... as the argument of a call: x takes what the receiver holds
+            // (Optional.ofNullable(input).ifPresent(x -> ...), list.forEach(x -> ...))
+            if (isIdent(i) &&
+                (punct(i + 1, "->") || (punct(i - 1, "(") && punct(i + 1, ")") && punct(i + 2, "->")))) {
+                const bool ownParens = !punct(i + 1, "->");
+                const long p = ownParens ? m_openParen[i - 1] : m_openParen[i];
+                if (p > 1 && isIdent(size_t(p) - 1) && punct(size_t(p) - 2, ".") &&
+                    tainted(chainStart(size_t(p) - 3), size_t(p) - 2))
+                    taint(t.text);
+                continue;
+            }
             if (ident(i, "return") && !inMethod.empty()) {
                 if (tainted(i + 1, exprEnd(i + 1)))
                     add(m_returnsInput, m_methods[inMethod.back()].name);
