@@ -234,9 +234,13 @@ rule zv_jsp_memory_shell
         $ctx2 = "ApplicationContext"
         $ctx3 = "ApplicationFilterConfig"
         $ctx4 = "StandardPipeline"
+        $ctx5 = "StandardHost"
+        $ctx6 = "RequestMappingHandlerMapping"
+        $ctx7 = "ServerContainer"
         $reg1 = /\.\s*(addFilterDef|addFilterMapBefore|addFilterMap)\s*\(/
         $reg2 = /\.\s*(addServletMappingDecoded|addServletMapping)\s*\(/
         $reg3 = /\.\s*(addValve|addApplicationEventListener)\s*\(/
+        $reg4 = /\.\s*(registerMapping|addEndpoint)\s*\(/
         $reflect = /getDeclaredField\s*\(\s*"(context|filterConfigs|_context|standardContext)"/
         $run1 = /\.\s*exec\s*\(/
         $run2 = /defineClass/
