@@ -132,6 +132,15 @@ void TestZvJspAnalysis::trace_data()
          "String q = request.getParameter(\"q\"); java.util.List.of(\"uptime\").forEach((c) -> {"
          " try { Runtime.getRuntime().exec(c); } catch (Exception e) { } });",
          ""},
+        {"command kept in the session",
+         "if (request.getParameter(\"c\") != null) session.setAttribute(\"c\", request.getParameter(\"c\"));"
+         "else Runtime.getRuntime().exec((String) session.getAttribute(\"c\"));",
+         "b:JSPCmdShell"},
+        {"user name kept in the session",
+         "session.setAttribute(\"u\", request.getParameter(\"u\"));"
+         "Runtime.getRuntime().exec(new String[]{\"logger\", \"login\"});"
+         "out.print(session.getAttribute(\"u\"));",
+         ""},
         {"process output is not input",
          "Process p = Runtime.getRuntime().exec(\"ls\"); java.io.InputStream in = p.getInputStream();"
          "byte[] b = new byte[64]; in.read(b); new "

@@ -363,6 +363,9 @@ private:
                     flag = true;
                 else if (m_returnsInput.count(s) && localCall(i))
                     flag = true;
+                else if (m_storedInput && m_viaLibraries && member(i) && call(i) &&
+                         (s == "getAttribute" || s == "getValue") && argsEnd(i) > i + 2)
+                    flag = true; // read back from the session or the application
             }
             m_taintSum[i + 1] = m_taintSum[i] + (flag ? 1 : 0);
         }
@@ -482,6 +485,12 @@ private:
                             taint(m.params[k]);
                 }
                 continue;
+            }
+            // input kept in the session or the application for a later request
+            if (member(i) && oneOf(t.text, {"setAttribute", "putValue"}) && args.size() == 2 &&
+                tainted(args[1].first, args[1].second) && !m_storedInput) {
+                m_storedInput = true;
+                m_changed = true;
             }
             if (ident(i, "arraycopy") && args.size() == 5 && tainted(args[0].first, args[0].second) &&
                 isIdent(args[2].first))
@@ -673,6 +682,7 @@ private:
     std::vector<unsigned> m_taintSum, m_sinkSum, m_markedSum, m_directSum, m_directSinkSum;
     std::unordered_set<std::string> m_directFileVars;
     bool m_viaLibraries = false;
+    bool m_storedInput = false;
     bool m_changed = false;
 };
 
