@@ -34,6 +34,7 @@ private slots:
     void normalise();
     void trace_data();
     void trace();
+    void decodedLayersAreBareCode();
     void findingsCarrySoundMetadata();
     void hostileInputStaysBounded();
 };
@@ -268,6 +269,18 @@ void TestZvJspAnalysis::trace()
     QFETCH(QString, found);
     const Analysis::Result r = analyse(code);
     QCOMPARE(findingsOf(r), found);
+}
+
+void TestZvJspAnalysis::decodedLayersAreBareCode()
+{
+    // A decoded payload is Java without its scriptlet markers; the same
+    // words in a page's template text are not code.
+    const std::string bare = "Runtime.getRuntime().exec(request.getParameter(\"c\"));";
+    const Analysis::Result decoded = Analysis::analyse(Analysis::Language::Jsp, bare, true);
+    QCOMPARE(findingsOf(decoded), QString("b:JSPCmdShell"));
+    const Analysis::Result page = Analysis::analyse(Analysis::Language::Jsp, bare, false);
+    QVERIFY(page.normalised.empty());
+    QVERIFY(page.findings.empty());
 }
 
 void TestZvJspAnalysis::findingsCarrySoundMetadata()
