@@ -38,7 +38,7 @@ const std::initializer_list<const char*> kMutators = {
     "write", "append", "add",    "put",    "insert", "update", "setProperty", "addElement",
     "push",  "offer",  "putAll", "addAll", "set",    "concat", "doFinal",     "init"};
 // Calls that fill their first argument from the receiver.
-const std::initializer_list<const char*> kReaders = {"read", "readFully", "get"};
+const std::initializer_list<const char*> kReaders = {"read", "readFully"};
 // Calls that put their arguments into a file stream.
 const std::initializer_list<const char*> kWriteMethods = {
     "write", "print",   "println", "append", "writeBytes", "writeChars", "writeUTF",
@@ -623,7 +623,7 @@ private:
         }
         const bool dangerousName = has("java.lang.Runtime") || has("java.lang.ProcessBuilder") ||
                                    has("java.lang.ProcessImpl") || has("java.lang.UNIXProcess") ||
-                                   has("getRuntime") || (has("exec") && has("java.lang.Runtime"));
+                                   has("getRuntime");
         for (const std::string& v : urlVars)
             url = url || fetched.count(v) > 0;
         if (has("defineClass") && invoke)
