@@ -11,6 +11,7 @@
 #include "PathText.h"
 #include "Report.h"
 #include "Walker.h"
+#include "analysis/Analysis.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -29,6 +30,8 @@ private slots:
     void displayPath();
     void absoluteTarget_data();
     void absoluteTarget();
+    void languageOf_data();
+    void languageOf();
     void scriptNames_data();
     void scriptNames();
     void splitDescription_data();
@@ -162,6 +165,37 @@ void TestZvUnits::absoluteTarget()
     QFETCH(QString, given);
     QFETCH(QString, stored);
     QCOMPARE(QString::fromStdString(PathText::absoluteTarget(given.toStdString())), stored);
+}
+
+void TestZvUnits::languageOf_data()
+{
+    using L = Analysis::Language;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("language");
+    QTest::newRow("php by name") << "a/x.PHP5" << QByteArray("echo 1;") << int(L::Php);
+    QTest::newRow("fragment without opening") << "x.inc" << QByteArray("$a = 1;") << int(L::Php);
+    QTest::newRow("jsp saved as php")
+        << "x.php" << QByteArray("<%@ page import=\"java.io.*\" %>") << int(L::Jsp);
+    QTest::newRow("aspx saved as php")
+        << "x.php" << QByteArray("<%@ Page Language=\"C#\" %>") << int(L::AspNet);
+    QTest::newRow("php holding jsp text")
+        << "x.php" << QByteArray("<?php echo '<%@ page import=x %>';") << int(L::Php);
+    QTest::newRow("jsp by name") << "x.jspx" << QByteArray() << int(L::Jsp);
+    QTest::newRow("classic asp") << "x.cer" << QByteArray() << int(L::Asp);
+    QTest::newRow("perl cgi") << "x.cgi" << QByteArray() << int(L::Perl);
+    QTest::newRow("image holding php")
+        << "x.jpg" << QByteArray("\xff\xd8 junk <?php eval($_POST[1]);") << int(L::Php);
+    QTest::newRow("perl by its first line") << "run" << QByteArray("#!/usr/bin/perl -w\n") << int(L::Perl);
+    QTest::newRow("plain text") << "x.txt" << QByteArray("hello") << int(L::Unknown);
+}
+
+void TestZvUnits::languageOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(int, language);
+    QCOMPARE(int(Analysis::languageOf(path.toStdString(), content.toStdString())), language);
 }
 
 void TestZvUnits::scriptNames_data()

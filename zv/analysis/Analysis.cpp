@@ -41,6 +41,33 @@ bool containsNoCase(const std::string& text, const char* needle, size_t limit)
 
 } // namespace
 
+namespace {
+
+// The language an unmistakable opening names, Unknown without one. The head is enough for every
+// language but PHP, which hides in images.
+Language languageByContent(const std::string& content)
+{
+    constexpr size_t kHead = 4096;
+    if (contains(content, "<?php") || containsNoCase(content, "<?php", kHead))
+        return Language::Php;
+    if (content.compare(0, 2, "#!") == 0 && contains(content, "perl", 128))
+        return Language::Perl;
+    if (containsNoCase(content, "<%@ page", kHead) || containsNoCase(content, "<%@page", kHead)) {
+        if (containsNoCase(content, "language=\"java\"", kHead) || contains(content, "import=", kHead))
+            return Language::Jsp;
+        if (containsNoCase(content, "language=\"c#\"", kHead) ||
+            containsNoCase(content, "language=\"vb\"", kHead))
+            return Language::AspNet;
+    }
+    if (containsNoCase(content, "<jsp:", kHead))
+        return Language::Jsp;
+    if (containsNoCase(content, "<cfscript", kHead) || containsNoCase(content, "<cfexecute", kHead))
+        return Language::ColdFusion;
+    return Language::Unknown;
+}
+
+} // namespace
+
 Language languageOf(const std::string& path, const std::string& content)
 {
     static const struct
@@ -63,29 +90,21 @@ Language languageOf(const std::string& path, const std::string& content)
         {"cfm", Language::ColdFusion}, {"cfml", Language::ColdFusion}, {"cfc", Language::ColdFusion},
     };
     const std::string ext = lowerExtension(path);
-    for (const auto& known : kByExtension)
-        if (ext == known.ext)
-            return known.language;
-
-    // Any other name (deepscan): only an unmistakable opening counts. The
-    // head is enough for every language but PHP, which hides in images.
-    constexpr size_t kHead = 4096;
-    if (contains(content, "<?php") || containsNoCase(content, "<?php", kHead))
-        return Language::Php;
-    if (content.compare(0, 2, "#!") == 0 && contains(content, "perl", 128))
-        return Language::Perl;
-    if (containsNoCase(content, "<%@ page", kHead) || containsNoCase(content, "<%@page", kHead)) {
-        if (containsNoCase(content, "language=\"java\"", kHead) || contains(content, "import=", kHead))
-            return Language::Jsp;
-        if (containsNoCase(content, "language=\"c#\"", kHead) ||
-            containsNoCase(content, "language=\"vb\"", kHead))
-            return Language::AspNet;
+    for (const auto& known : kByExtension) {
+        if (ext != known.ext)
+            continue;
+        // A page of another language saved under a PHP name (uploaded past a filter, or kept
+        // beside the PHP shells of a kit) is read as what it holds: PHP code always opens with
+        // "<?", a fragment without it is taken as PHP unless another language says otherwise.
+        if (known.language == Language::Php && !contains(content, "<?")) {
+            const Language held = languageByContent(content);
+            if (held != Language::Unknown)
+                return held;
+        }
+        return known.language;
     }
-    if (containsNoCase(content, "<jsp:", kHead))
-        return Language::Jsp;
-    if (containsNoCase(content, "<cfscript", kHead) || containsNoCase(content, "<cfexecute", kHead))
-        return Language::ColdFusion;
-    return Language::Unknown;
+    // Any other name (deepscan): only an unmistakable opening counts.
+    return languageByContent(content);
 }
 
 Result analyse(Language language, const std::string& text, bool fromDecoding)
