@@ -71,7 +71,8 @@ namespace {
 
 struct AdviceLayout
 {
-    QString text; // the advice as drawn, cut when it leaves no room for the link
+    QString text; // the advice as drawn, cut when it and the link do not fit the cell
+    QString link; // the address as drawn, cut likewise
     QRect textArea;
     QRect linkArea;
 };
@@ -80,15 +81,23 @@ AdviceLayout adviceLayout(const QRect& cell, const QString& description, const Q
 {
     const QFontMetrics metrics(font);
     const QString advice = WebShellTableDelegate::adviceText(description);
+    const int adviceWidth = metrics.horizontalAdvance(advice);
     const int linkWidth = metrics.horizontalAdvance(adviceLink());
-    const int room = qMax(0, cell.width() - linkWidth);
+    const int width = cell.width();
+    // Both whole when they fit; otherwise the advice keeps at least half the cell (its type name
+    // is what the row is about; the tool tip holds the rest) and the link takes what is left.
+    const int adviceRoom =
+        adviceWidth + linkWidth <= width ? adviceWidth : qMax(width - linkWidth, width / 2);
     AdviceLayout layout;
-    layout.text =
-        metrics.horizontalAdvance(advice) <= room ? advice : metrics.elidedText(advice, Qt::ElideRight, room);
+    layout.text = adviceWidth <= adviceRoom ? advice : metrics.elidedText(advice, Qt::ElideRight, adviceRoom);
     const int textWidth = metrics.horizontalAdvance(layout.text);
+    const int linkRoom = width - textWidth;
+    layout.link =
+        linkWidth <= linkRoom ? adviceLink() : metrics.elidedText(adviceLink(), Qt::ElideRight, linkRoom);
     layout.textArea = QRect(cell.left(), cell.top(), textWidth, cell.height());
-    // The link is drawn from the end of the text; what lies past the cell is clipped.
-    layout.linkArea = QRect(cell.left() + textWidth, cell.top(), linkWidth, cell.height()) & cell;
+    // The link follows the text; its area is where its letters are.
+    layout.linkArea =
+        QRect(cell.left() + textWidth, cell.top(), metrics.horizontalAdvance(layout.link), cell.height());
     return layout;
 }
 
@@ -157,11 +166,8 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             underlined.setUnderline(true);
             painter->setFont(underlined);
             painter->setPen(option.palette.color(QPalette::Link));
-            // Drawn from the left of its area at its full width; the cell's clip cuts what does not fit.
-            painter->drawText(
-                QRect(layout.linkArea.topLeft(),
-                      QSize(QFontMetrics(option.font).horizontalAdvance(adviceLink()), cell.height())),
-                kLeftVCenter | Qt::TextSingleLine | Qt::TextDontClip, adviceLink());
+            painter->drawText(layout.linkArea, kLeftVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                              layout.link);
             painter->setFont(option.font);
         } else {
             painter->setPen(Qt::black);

@@ -358,6 +358,12 @@ void TestWebShellTable::adviceLinkClick()
     const QRect text = WebShellTableDelegate::adviceTextArea(cell, advice, view.font());
     QVERIFY(cell.contains(link));
     QVERIFY(link.width() > 20);
+    // The advice is readable beside it: whole, or at least about half of a narrow cell.
+    QCOMPARE(text.left(), cell.left());
+    QCOMPARE(text.right() + 1, link.left());
+    const int adviceWidth =
+        QFontMetrics(view.font()).horizontalAdvance(WebShellTableDelegate::adviceText(advice));
+    QVERIFY(text.width() == adviceWidth || text.width() > cell.width() / 2 - 12);
     const QImage image = view.viewport()->grab().toImage();
     // Inside the row's focus frame.
     const auto [first, last] = bluePixels(image, cell.adjusted(2, 2, -2, -2));
