@@ -35,11 +35,6 @@ bool fileManagerReachable(QDBusConnection& bus)
 
 } // namespace
 
-void showItem(const QString& localPath, std::function<void()> onFailed)
-{
-    showItem(QUrl::fromLocalFile(localPath), std::move(onFailed));
-}
-
 void showItem(const QUrl& file, std::function<void()> onFailed)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -22,6 +22,5 @@ inline constexpr int kReplyTimeoutMs = 5000;
 // runs on the caller's thread when there is no session bus, no file manager
 // running or activatable, an error reply or no reply in time.
 void showItem(const QUrl& file, std::function<void()> onFailed);
-void showItem(const QString& localPath, std::function<void()> onFailed);
 
 } // namespace FileManagerDBus

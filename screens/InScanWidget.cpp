@@ -14,9 +14,8 @@
 #include "WebShellTableView.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -332,7 +331,7 @@ bool fileExists(const QByteArray& name)
     return !name.isEmpty() && ::stat(name.constData(), &info) == 0;
 }
 
-bool removeFile(const QByteArray& name, QString& error)
+bool unlinkFile(const QByteArray& name, QString& error)
 {
     if (::unlink(name.constData()) == 0)
         return true;
@@ -391,7 +390,7 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
 
     qDebug() << "file name " << path;
     QString error;
-    if (!removeFile(name, error) && fileExists(name)) {
+    if (!unlinkFile(name, error) && fileExists(name)) {
         // The file is still on the server: its rows stay, and the user is told.
         qDebug() << "delete failed:" << error;
         SMessageBox failed(this);

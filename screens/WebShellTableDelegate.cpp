@@ -83,7 +83,8 @@ AdviceLayout adviceLayout(const QRect& cell, const QString& description, const Q
     const QString advice = WebShellTableDelegate::adviceText(description);
     const int adviceWidth = metrics.horizontalAdvance(advice);
     const int linkWidth = metrics.horizontalAdvance(adviceLink());
-    const int width = cell.width();
+    // Like the path, the advice ends a few pixels before the next column.
+    const int width = qMax(0, cell.width() - kPathGap);
     // Both whole when they fit; otherwise the advice keeps at least half the cell (its type name
     // is what the row is about; the tool tip holds the rest) and the link takes what is left.
     const int adviceRoom =
