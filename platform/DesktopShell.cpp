@@ -22,21 +22,41 @@ namespace DesktopShell {
 
 void openFolderAndSelect(const QString& nativePath)
 {
-    const QString localPath = QDir::fromNativeSeparators(nativePath);
-    const QString folder = QFileInfo(localPath).absolutePath();
-    FolderReveal::showItem(localPath, [nativePath, folder]() {
-        qDebug() << "no file manager showed" << nativePath << ", opening its folder";
-        openPath(folder);
+    const QString localPath = QFileInfo(QDir::fromNativeSeparators(nativePath)).absoluteFilePath();
+    openFolderAndSelect(QUrl::fromLocalFile(localPath), {});
+}
+
+void openFolderAndSelect(const QUrl& file, std::function<void()> onNothingShown)
+{
+    FolderReveal::showItem(file, [file, onNothingShown = std::move(onNothingShown)]() {
+        const QUrl folder = file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+        qDebug() << "no file manager showed" << file << ", opening its folder";
+        if (!openUrl(folder) && onNothingShown)
+            onNothingShown();
     });
+}
+
+QUrl fileUrl(const QByteArray& localName)
+{
+    const QString decoded = QString::fromUtf8(localName);
+    if (decoded.toUtf8() == localName)
+        return QUrl::fromLocalFile(decoded);
+    // QUrl keeps percent-encoded bytes that are not UTF-8 as they are.
+    return QUrl::fromEncoded("file://" + localName.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 bool openPath(const QString& path)
 {
+    return openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
+}
+
+bool openUrl(const QUrl& url)
+{
     if (testOpener())
-        return testOpener()(path);
-    const bool handed = QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(path)));
+        return testOpener()(QDir::toNativeSeparators(url.toLocalFile()));
+    const bool handed = QDesktopServices::openUrl(url);
     if (!handed)
-        qDebug() << "the desktop could not open" << path;
+        qDebug() << "the desktop could not open" << url;
     return handed;
 }
 

@@ -3,16 +3,39 @@
 #if !defined(Q_OS_WIN)
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDebug>
 #include <QUrl>
 
 namespace FileManagerDBus {
 
-void showItem(const QString& localPath, std::function<void()> onFailed)
+namespace {
+
+// Someone owns the name now, or the bus knows how to start its owner.
+bool fileManagerReachable(QDBusConnection& bus)
+{
+    QDBusConnectionInterface* daemon = bus.interface();
+    if (!daemon)
+        return false;
+    const QString service = QString::fromLatin1(kService);
+    if (daemon->isServiceRegistered(service).value())
+        return true;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    if (!activatable.isValid()) {
+        qDebug() << "cannot list activatable services:" << activatable.error().message();
+        return false;
+    }
+    return activatable.value().contains(service);
+}
+
+} // namespace
+
+void showItem(const QUrl& file, std::function<void()> onFailed)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -20,9 +43,16 @@ void showItem(const QString& localPath, std::function<void()> onFailed)
         onFailed();
         return;
     }
-    const QString uri = QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded);
+    if (!fileManagerReachable(bus)) {
+        qDebug() << "no file manager on the session bus, running or activatable";
+        onFailed();
+        return;
+    }
+    const QString uri = file.toString(QUrl::FullyEncoded);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ShowItems"));
+    // The bus starts an activatable file manager that is not running yet.
+    call.setAutoStartService(true);
     call << QStringList{uri} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kReplyTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -16,9 +17,10 @@ inline constexpr char kInterface[] = "org.freedesktop.FileManager1";
 // bus) before we give up on it.
 inline constexpr int kReplyTimeoutMs = 5000;
 
-// Calls ShowItems with the file's URI without blocking. `onFailed` runs on the
-// caller's thread when there is no session bus, no file manager, an error reply
-// or no reply in time.
-void showItem(const QString& localPath, std::function<void()> onFailed);
+// Calls ShowItems with the file's URI without blocking. A file manager that is
+// not running yet is started by the bus when it can be activated. `onFailed`
+// runs on the caller's thread when there is no session bus, no file manager
+// running or activatable, an error reply or no reply in time.
+void showItem(const QUrl& file, std::function<void()> onFailed);
 
 } // namespace FileManagerDBus

@@ -5,7 +5,7 @@
 namespace FolderReveal {
 
 // No native route yet: the caller opens the containing folder instead.
-void showItem(const QString&, std::function<void()> onFailed)
+void showItem(const QUrl&, std::function<void()> onFailed)
 {
     onFailed();
 }
@@ -18,9 +18,9 @@ void showItem(const QString&, std::function<void()> onFailed)
 
 namespace FolderReveal {
 
-void showItem(const QString& localPath, std::function<void()> onFailed)
+void showItem(const QUrl& file, std::function<void()> onFailed)
 {
-    FileManagerDBus::showItem(localPath, std::move(onFailed));
+    FileManagerDBus::showItem(file, std::move(onFailed));
 }
 
 } // namespace FolderReveal

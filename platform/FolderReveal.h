@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -10,8 +10,9 @@
 // plus SHOpenFolderAndSelectItems) behind the same function.
 namespace FolderReveal {
 
-// Asks the file manager to show `localPath` selected. Calls `onFailed` (on the
-// caller's thread, possibly later) when no file manager took the request.
-void showItem(const QString& localPath, std::function<void()> onFailed);
+// Asks the file manager to show the local file `file` selected. Calls
+// `onFailed` (on the caller's thread, possibly later) when no file manager took
+// the request.
+void showItem(const QUrl& file, std::function<void()> onFailed);
 
 } // namespace FolderReveal

@@ -11,19 +11,23 @@
 #include "SProgressBar.h"
 #include "SPushButton.h"
 #include "WebShellDatabase.h"
+#include "WebShellTableModel.h"
 #include "WebShellTableView.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +183,7 @@ void InScanWidget::startScan(const QStringList& paths, bool deep)
     m_timer->start(1000);
 
     m_foundCount = 0;
+    m_summaryCount.clear();
     m_table->setList(TWebShellList());
     m_pageState = Scanning;
 }
@@ -250,11 +255,10 @@ void InScanWidget::onScanFinished(int exitCode, const QString& msg)
         m_viewLink->show();
         // Files below a folder the engine could not open were not scanned: say so.
         const int unreadable = WebShellDatabase().unreadableFolders();
-        m_summaryLabel->setText(unreadable > 0
-                                    ? tr("scan done, found %1 webshells, %2 folders could not be read")
-                                          .arg(m_foundCount)
-                                          .arg(unreadable)
-                                    : tr("scan done, found %1 webshells").arg(m_foundCount));
+        m_summaryCount = unreadable > 0 ? tr("scan done, found %1 webshells, %2 folders could not be read")
+                                              .replace(QLatin1String("%2"), QString::number(unreadable))
+                                        : tr("scan done, found %1 webshells");
+        m_summaryLabel->setText(m_summaryCount.arg(m_foundCount));
     }
     m_timer->stop();
     m_topStack->setCurrentIndex(SummaryPanel);
@@ -272,7 +276,8 @@ void InScanWidget::onStopScan()
         return;
 
     m_thread->stop();
-    m_summaryLabel->setText(tr("scan canceled, found %1 webshells").arg(m_foundCount));
+    m_summaryCount = tr("scan canceled, found %1 webshells");
+    m_summaryLabel->setText(m_summaryCount.arg(m_foundCount));
     m_timer->stop();
     m_viewLink->hide();
     m_reportLink->hide();
@@ -308,32 +313,87 @@ void InScanWidget::setInformationBoxForTesting(InformationBox box)
     informationBoxHook() = std::move(box);
 }
 
-QString InScanWidget::shownName(const QString& path)
-{
-    return path.length() > 15 ? path.left(15) + QStringLiteral("...") : path;
-}
-
 namespace {
 
-// The detected file's path: column 0 of the row, as the engine stored it.
+// The path on one line of width pixels: whole when it fits, else with the middle of its folders
+// cut, and only when the file name alone is too wide with the name cut as well.
+QString fittedPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString name = path.mid(slash);
+        const int folderRoom = width - metrics.horizontalAdvance(name);
+        if (folderRoom >= metrics.horizontalAdvance(QStringLiteral("/\u2026")) * 2)
+            return metrics.elidedText(path.left(slash), Qt::ElideMiddle, folderRoom) + name;
+    }
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
+}
+
+// The name shown for a path in a box built like this one.
+QString shownIn(const SMessageBox& box, const QString& path)
+{
+    SLabel* label = box.messageLabel();
+    label->ensurePolished();
+    return fittedPath(path, label->fontMetrics(), label->contentsRect().width());
+}
+
+// The file's exact name bytes and the path as the table shows it (undecodable bytes as "\xNN").
+QByteArray fileNameOf(const QModelIndex& index)
+{
+    return index.sibling(index.row(), 0).data(WebShellTableModel::FileNameRole).toByteArray();
+}
+
 QString pathOf(const QModelIndex& index)
 {
     return index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
 }
 
+// Names need not be valid UTF-8, so no QString may stand between the bytes and the system.
+bool fileExists(const QByteArray& name)
+{
+    struct stat info;
+    return !name.isEmpty() && ::stat(name.constData(), &info) == 0;
+}
+
+bool unlinkFile(const QByteArray& name, QString& error)
+{
+    if (::unlink(name.constData()) == 0)
+        return true;
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 } // namespace
+
+QString InScanWidget::shownName(const QString& path)
+{
+    SMessageBox box;
+    return shownIn(box, path);
+}
 
 void InScanWidget::onViewFile(const QModelIndex& index)
 {
+    const QByteArray name = fileNameOf(index);
     const QString path = pathOf(index);
-    if (!QFileInfo::exists(path)) {
+    if (!fileExists(name)) {
         if (informationBoxHook())
             informationBoxHook()(nullptr, tr("info"), tr("file not exists!"));
         else
             QMessageBox::information(nullptr, tr("info"), tr("file not exists!"), QMessageBox::Ok);
         return;
     }
-    DesktopShell::openFolderAndSelect(QDir::toNativeSeparators(path));
+    // The answer may come after the page is gone.
+    QPointer<InScanWidget> page(this);
+    DesktopShell::openFolderAndSelect(DesktopShell::fileUrl(name), [page, path]() {
+        if (!page)
+            return;
+        SMessageBox box(page);
+        box.setMessage(tr("could not show the file %1").arg(shownIn(box, path)), true);
+        box.move(205, 90);
+        box.exec();
+    });
 }
 
 void InScanWidget::onDeleteFile(const QModelIndex& index)
@@ -341,25 +401,27 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     if (m_pageState == Scanning)
         return;
 
+    const QByteArray name = fileNameOf(index);
     const QString path = pathOf(index);
     SMessageBox box(this);
     box.move(205, 90);
-    if (!QFileInfo::exists(path)) {
+    if (!fileExists(name)) {
         box.setMessage(tr("file not exists!"), false);
         box.exec();
         return;
     }
-    box.setMessage(tr("sure to delete file %1?").arg(shownName(path)), false);
+    box.setMessage(tr("sure to delete file %1?").arg(shownIn(box, path)), false);
     if (box.exec() != 1)
         return;
 
     qDebug() << "file name " << path;
-    QFile file(path);
-    if (!file.remove() && QFileInfo::exists(path)) {
+    QString error;
+    if (!unlinkFile(name, error) && fileExists(name)) {
         // The file is still on the server: its rows stay, and the user is told.
-        qDebug() << "delete failed:" << file.errorString();
+        qDebug() << "delete failed:" << error;
         SMessageBox failed(this);
-        failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownName(path)), true);
+        failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownIn(failed, path)),
+                          true);
         failed.move(205, 90);
         failed.exec();
         return;
@@ -369,10 +431,13 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     {
         WebShellDatabase store;
         qDebug() << "filename" << path;
-        store.removeFile(path.toUtf8().toStdString());
+        store.removeFile(name.toStdString());
         store.readAll(list);
     }
     qDebug() << "get size" << list.size();
     m_table->setList(list);
     m_table->repaint();
+    m_foundCount = int(list.size());
+    if (!m_summaryCount.isEmpty())
+        m_summaryLabel->setText(m_summaryCount.arg(m_foundCount));
 }

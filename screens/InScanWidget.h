@@ -63,7 +63,8 @@ public:
     // The summary's reason when the engine was ended by a signal (its number as text, or empty).
     static QString crashReason(const QString& signalNumber);
 
-    // The name a confirmation shows for a path: the path, or its first 15 characters and "...".
+    // The name the delete boxes show for a path: the whole path, or, when it would not fit on a
+    // line of the box, the path cut in the middle of its folders so that the file name stays.
     static QString shownName(const QString& path);
 
     SExportWidget* exportDialog() const { return m_exportDialog.get(); }
@@ -104,6 +105,7 @@ private:
     int m_pageState = Idle;
     QTime m_elapsed{0, 0, 0};
     int m_foundCount = 0;
+    QString m_summaryCount; // the summary's text with %1 for the count, while the summary shows one
 
     QStackedWidget* m_topStack = nullptr;
     SLabel* m_statusLabel = nullptr;

@@ -67,17 +67,65 @@ QString WebShellTableDelegate::adviceText(const QString& description)
     return text;
 }
 
-QRect WebShellTableDelegate::adviceTextArea(const QRect& cell, const QString& description)
+namespace {
+
+struct AdviceLayout
 {
-    const int n = int(adviceText(description).size());
-    return QRect(QPoint(cell.left(), cell.top()),
-                 QPoint(cell.left() + kAdviceCharWidth * n - 1, cell.bottom()));
+    QString text; // the advice as drawn, cut when it and the link do not fit the cell
+    QString link; // the address as drawn, cut likewise
+    QRect textArea;
+    QRect linkArea;
+};
+
+AdviceLayout adviceLayout(const QRect& cell, const QString& description, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const QString advice = WebShellTableDelegate::adviceText(description);
+    const int adviceWidth = metrics.horizontalAdvance(advice);
+    const int linkWidth = metrics.horizontalAdvance(adviceLink());
+    // Like the path, the advice ends a few pixels before the next column.
+    const int width = qMax(0, cell.width() - kPathGap);
+    // Both whole when they fit; otherwise the advice keeps at least half the cell (its type name
+    // is what the row is about; the tool tip holds the rest) and the link takes what is left.
+    const int adviceRoom =
+        adviceWidth + linkWidth <= width ? adviceWidth : qMax(width - linkWidth, width / 2);
+    AdviceLayout layout;
+    layout.text = adviceWidth <= adviceRoom ? advice : metrics.elidedText(advice, Qt::ElideRight, adviceRoom);
+    const int textWidth = metrics.horizontalAdvance(layout.text);
+    const int linkRoom = width - textWidth;
+    layout.link =
+        linkWidth <= linkRoom ? adviceLink() : metrics.elidedText(adviceLink(), Qt::ElideRight, linkRoom);
+    layout.textArea = QRect(cell.left(), cell.top(), textWidth, cell.height());
+    // The link follows the text; its area is where its letters are.
+    layout.linkArea =
+        QRect(cell.left() + textWidth, cell.top(), metrics.horizontalAdvance(layout.link), cell.height());
+    return layout;
 }
 
-QRect WebShellTableDelegate::adviceLinkArea(const QRect& cell, const QString& description)
+} // namespace
+
+QRect WebShellTableDelegate::adviceTextArea(const QRect& cell, const QString& description, const QFont& font)
 {
-    const int n = int(adviceText(description).size());
-    return QRect(QPoint(cell.left() + kAdviceCharWidth * n, cell.top()), cell.bottomRight());
+    return adviceLayout(cell, description, font).textArea;
+}
+
+QRect WebShellTableDelegate::adviceLinkArea(const QRect& cell, const QString& description, const QFont& font)
+{
+    return adviceLayout(cell, description, font).linkArea;
+}
+
+bool WebShellTableDelegate::isOnAction(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                       const QPoint& pos)
+{
+    if (index.column() == 2)
+        return viewArea(option.rect).contains(pos) ||
+               (deleteArea(option.rect).contains(pos) && index.data(Qt::UserRole).toBool());
+    if (index.column() == 1) {
+        const QString description = index.data(Qt::DisplayRole).toString();
+        return description.contains(adviceLink(), Qt::CaseSensitive) &&
+               adviceLinkArea(option.rect, description, option.font).contains(pos);
+    }
+    return false;
 }
 
 void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -90,6 +138,8 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     const QRect& cell = option.rect;
     painter->save();
+    // The click areas are measured in the option's font: draw in it too.
+    painter->setFont(option.font);
     // Long paths and advice texts stop at their cell instead of running over the next column.
     painter->setClipRect(cell, Qt::IntersectClip);
     if (option.state & QStyle::State_Selected)
@@ -109,22 +159,16 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     } else if (column == 1) {
         const QString description = index.data(Qt::DisplayRole).toString();
         if (description.contains(adviceLink(), Qt::CaseSensitive)) {
+            const AdviceLayout layout = adviceLayout(cell, description, option.font);
             painter->setPen(Qt::black);
-            // An advice that runs past its column ends in "..." (its link then lies past the
-            // column too, and is not painted).
-            const QString advice = adviceText(description);
-            const QFontMetrics metrics(painter->font());
-            const int room = cell.width() - kPathGap;
-            painter->drawText(adviceTextArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
-                              metrics.horizontalAdvance(advice) <= room
-                                  ? advice
-                                  : metrics.elidedText(advice, Qt::ElideRight, room));
+            painter->drawText(layout.textArea, kLeftVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                              layout.text);
             QFont underlined = option.font;
             underlined.setUnderline(true);
             painter->setFont(underlined);
             painter->setPen(option.palette.color(QPalette::Link));
-            painter->drawText(adviceLinkArea(cell, description), kLeftVCenter | Qt::TextSingleLine,
-                              adviceLink());
+            painter->drawText(layout.linkArea, kLeftVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                              layout.link);
             painter->setFont(option.font);
         } else {
             painter->setPen(Qt::black);
@@ -167,9 +211,7 @@ bool WebShellTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
                 emit whiteFile(index);
             }
         } else if (column == 1 && mouse->button() == Qt::LeftButton) {
-            const QString description = index.data(Qt::DisplayRole).toString();
-            if (description.contains(adviceLink(), Qt::CaseSensitive) &&
-                adviceLinkArea(option.rect, description).contains(pos))
+            if (isOnAction(option, index, pos))
                 QDesktopServices::openUrl(QUrl(adviceLink()));
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && column == 0) {

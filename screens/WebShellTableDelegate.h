@@ -3,6 +3,8 @@
 #include <QItemDelegate>
 #include <QRect>
 
+class QFont;
+
 // Paints the three columns of the results table and turns clicks on the painted actions into
 // signals: "view" and "delete" in the operation column (a third, unpainted whitelist area beside
 // them), the advice link in the advice column, and a double click on the path.
@@ -21,8 +23,6 @@ public:
     static constexpr int kElideAfter = 50;
     // A cut path keeps this many characters, followed by "...".
     static constexpr int kElideKeep = 55;
-    // Width given to each character of the advice text when placing its link.
-    static constexpr int kAdviceCharWidth = 11;
     // Width of each action area of the operation column.
     static constexpr int kActionWidth = 45;
 
@@ -32,10 +32,16 @@ public:
     static QRect viewArea(const QRect& cell);
     static QRect deleteArea(const QRect& cell);
     static QRect whiteArea(const QRect& cell);
-    // The advice text without the link address, and the areas of text and link in column 1.
+    // The advice text without the link address, and the areas of text and link in column 1 as
+    // drawn in the given font: the link follows the text, which is cut (ending in "...") where the
+    // two would not fit the cell. The link area is where the link's letters are, within the cell.
     static QString adviceText(const QString& description);
-    static QRect adviceTextArea(const QRect& cell, const QString& description);
-    static QRect adviceLinkArea(const QRect& cell, const QString& description);
+    static QRect adviceTextArea(const QRect& cell, const QString& description, const QFont& font);
+    static QRect adviceLinkArea(const QRect& cell, const QString& description, const QFont& font);
+
+    // Whether a press at pos (viewport coordinates) would act: "view", an active "delete" or the
+    // advice link. The view shows the pointing hand there.
+    static bool isOnAction(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& pos);
 
 signals:
     void viewFile(const QModelIndex& index);

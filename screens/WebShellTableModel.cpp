@@ -1,5 +1,18 @@
 #include "WebShellTableModel.h"
 
+#include <QTextDocument>
+
+namespace {
+
+// Tool tips render what looks like markup: "<b>" in a file name or advice must show as typed.
+QString plainTip(const std::string& text)
+{
+    return Qt::convertFromPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                    Qt::WhiteSpaceNormal);
+}
+
+} // namespace
+
 WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void WebShellTableModel::setHeaderLabels(const QStringList& labels)
@@ -40,8 +53,11 @@ QVariant WebShellTableModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return item.id;
     case Qt::ToolTipRole:
+        // The whole path and the whole advice: the cells may show them cut.
         if (column == 0)
-            return QString::fromUtf8(item.filepath.data(), qsizetype(item.filepath.size()));
+            return plainTip(item.filepath);
+        if (column == 1)
+            return plainTip(item.description);
         return QVariant();
     case Qt::TextAlignmentRole:
         if (column == 0)
@@ -53,6 +69,8 @@ QVariant WebShellTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     case Qt::UserRole:
         return item.deletable;
+    case FileNameRole:
+        return QByteArray::fromStdString(item.fileName());
     default:
         return QVariant();
     }

@@ -15,6 +15,10 @@ class WebShellTableModel : public QAbstractTableModel
 public:
     explicit WebShellTableModel(QObject* parent = nullptr);
 
+    // The exact bytes that name the row's file on disk (QByteArray, any column); the display text
+    // of column 0 spells undecodable bytes as "\xNN" and may name another file.
+    static constexpr int FileNameRole = Qt::UserRole + 1;
+
     void setHeaderLabels(const QStringList& labels);
     // Replaces the list with a copy and resets every shown row to unchecked. Does not notify views:
     // the caller wraps it in beginResetModel()/endResetModel().

@@ -6,6 +6,15 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+const QColor kFocusFrame(0x15, 0x6B, 0xBD); // the colour of the row's links
+
+} // namespace
 
 WebShellTableView::WebShellTableView(QWidget* parent) : QTableView(parent)
 {
@@ -16,6 +25,8 @@ WebShellTableView::WebShellTableView(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // for the pointing hand over the links
 
     // Model and delegate have no Qt parent; the view owns and releases them.
     m_model = new WebShellTableModel;
@@ -64,4 +75,82 @@ void WebShellTableView::currentRowChanged(const QModelIndex&, const QModelIndex&
     const int selected = int(selectionModel()->selectedRows().size());
     if (selected > 1)
         qDebug() << "select: " << selected;
+    viewport()->update(); // move the focus frame with the current row
+}
+
+void WebShellTableView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const QModelIndex actions = current.siblingAtColumn(2);
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit viewFile(actions);
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+            // Rows the user may not delete ignore the key, as their grey link ignores clicks.
+            if (actions.data(Qt::UserRole).toBool())
+                emit deleteFile(actions);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void WebShellTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    bool onAction = false;
+    if (index.isValid()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        onAction = WebShellTableDelegate::isOnAction(option, index, pos);
+    }
+    if (onAction)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QTableView::mouseMoveEvent(event);
+}
+
+void WebShellTableView::leaveEvent(QEvent* event)
+{
+    viewport()->unsetCursor();
+    QTableView::leaveEvent(event);
+}
+
+void WebShellTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update(); // the current row's frame spans cells the base does not repaint
+}
+
+void WebShellTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void WebShellTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    const int last = m_model->columnCount() - 1;
+    const QRect row =
+        visualRect(current.siblingAtColumn(0)).united(visualRect(current.siblingAtColumn(last)));
+    if (row.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(kFocusFrame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(row.adjusted(0, 0, -1, -1));
 }

@@ -35,6 +35,17 @@ signals:
 public slots:
     void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
 
+protected:
+    // Enter shows the current row's file, Delete asks to delete it, as the row's links do.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The pointing hand over "view", an active "delete" and the advice link.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // A frame around the current row while the table has the keyboard focus.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     WebShellTableModel* m_model = nullptr;
     WebShellTableDelegate* m_delegate = nullptr;

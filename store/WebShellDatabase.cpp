@@ -28,20 +28,33 @@ void assignText(const CppSQLite3Query& q, int column, const char* nullValue, std
     }
 }
 
+// Whether the table has the engine's rawpath column (results files of older engines do not).
+bool hasRawPath(CppSQLite3DB& db, const char* table)
+{
+    const QByteArray sql =
+        QByteArray("select count(*) from pragma_table_info('") + table + "') where name='rawpath'";
+    return db.queryInt(sql.constData()) > 0;
+}
+
 // Appends every row of one results table to the list.
 void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
 {
-    const QByteArray sql = QByteArray("select id,md5hash,filepath,description from ") + table;
+    const bool raw = hasRawPath(db, table);
+    const QByteArray sql =
+        QByteArray("select id,md5hash,filepath,description") + (raw ? ",rawpath" : "") + " from " + table;
     CppSQLite3Query q = db.query(sql.constData());
     // Column positions are fixed by the select; look them up once rather than per row.
     const int idColumn = q.columnIndex("id");
     const int pathColumn = q.columnIndex("filepath");
     const int descriptionColumn = q.columnIndex("description");
+    const int rawColumn = raw ? q.columnIndex("rawpath") : -1;
     while (!q.atEnd()) {
         TWebShellItem& item = list.emplace_back();
         item.id = q.intField(idColumn, 0);
         assignText(q, pathColumn, "", item.filepath);
         assignText(q, descriptionColumn, kDefaultDescription, item.description);
+        if (rawColumn >= 0)
+            assignText(q, rawColumn, "", item.rawpath); // the blob's bytes as they are
         item.deletable = deletable;
         q.next();
     }
@@ -138,13 +151,19 @@ bool WebShellDatabase::removeFile(const std::string& filepath)
         m_db.open(m_pathBytes.c_str());
         bool anyTable = false;
         // The path is bound, never pasted into the SQL: quotes in it, or a path that spells a column
-        // name, must match only rows holding exactly those bytes.
+        // name, must match only rows holding exactly those bytes. Where the engine kept the name's
+        // exact bytes, they decide: the escaped filepath of an undecodable name may equal the real
+        // name of another file.
         for (const char* table : {"tbl_s", "tbl_b"}) {
             if (!m_db.hasTable(table)) {
                 continue;
             }
             anyTable = true;
-            const QByteArray sql = QByteArray("delete from ") + table + " where filepath=?";
+            const QByteArray sql =
+                QByteArray("delete from ") + table +
+                (hasRawPath(m_db, table) ? " where case when rawpath is null or length(rawpath)=0"
+                                           " then filepath=?1 else cast(rawpath as blob)=cast(?1 as blob) end"
+                                         : " where filepath=?1");
             qDebug().noquote() << sql << "<-" << QString::fromUtf8(filepath.data(), int(filepath.size()));
             m_db.execute(sql.constData(), filepath);
         }

@@ -29,8 +29,9 @@ public:
     // Replaces the map with the number of detections per type name, counting each distinct
     // (md5hash, description) pair of both tables once.
     bool countByType(QMap<QString, int>& counts);
-    // Deletes the rows whose filepath equals the given UTF-8 bytes from both tables. True when at
-    // least one of the tables exists, whether or not a row matched.
+    // Deletes the rows of one file from both tables: the given bytes are the file's exact name
+    // (TWebShellItem::fileName), matched against rawpath where the engine stored it and against
+    // filepath otherwise. True when at least one of the tables exists, whether or not a row matched.
     bool removeFile(const std::string& filepath);
 
     // The number of folders the engine's walk could not open (tbl_info "unreadable"); 0 when the

@@ -69,6 +69,10 @@
         <source>could not delete file %1, it is still on disk</source>
         <translation>无法删除文件 %1, 该文件仍然存在</translation>
     </message>
+    <message>
+        <source>could not show the file %1</source>
+        <translation>无法显示该文件 %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -6,6 +6,7 @@
 #include "EngineContract.h"
 #include "InScanWidget.h"
 #include "ResultsFixture.h"
+#include "SLabel.h"
 #include "SMessageBox.h"
 #include "WebShellDatabase.h"
 #include "WebShellTableView.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +33,22 @@ QStringList storedRows(const QString& appDir)
     for (const TWebShellItem& item : list)
         rows << QString("%1:%2").arg(item.deletable ? "b" : "s", QString::fromStdString(item.filepath));
     return rows;
+}
+
+// Creates a file named by exact bytes, which need not be UTF-8.
+bool makeRawFile(const QByteArray& path, const QByteArray& content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+bool rawExists(const QByteArray& path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0;
 }
 
 QStringList shownPaths(InScanWidget& page)
@@ -139,8 +158,7 @@ private slots:
         page.onDeleteFile(rowOf(page, 0));
 
         QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first(),
-                 QString("sure to delete file %1...? [ok/cancel]").arg(site("a.php").left(15)));
+        QCOMPARE(m_boxes.first(), QString("sure to delete file %1? [ok/cancel]").arg(site("a.php")));
         QVERIFY(!QFile::exists(site("a.php")));
         for (const char* other : {"a.phpx", "b.php", "c.php"})
             QVERIFY(QFile::exists(site(other)));
@@ -196,42 +214,67 @@ private slots:
         QVERIFY(QFile::exists(site("b.php")));
         QCOMPARE(m_boxes.size(), 2);
         QVERIFY(m_boxes.at(0).startsWith("sure to delete file "));
-        const QString shown = site("b.php").left(15) + "...";
-        QCOMPARE(m_boxes.at(1), QString("could not delete file %1, it is still on disk [ok]").arg(shown));
+        QCOMPARE(m_boxes.at(1),
+                 QString("could not delete file %1, it is still on disk [ok]").arg(site("b.php")));
         QCOMPARE(storedRows(m_appDir->path()), rowsBefore);
         QCOMPARE(shownPaths(page).size(), 6);
     }
 
-    void confirmationShortensLongPaths_data()
+    void confirmationNamesTheFile_data()
     {
-        QTest::addColumn<QString>("name"); // under a folder of 13 characters
-        QTest::addColumn<QString>("shownTail");
-        QTest::newRow("15 characters") << "a"
-                                       << "/a";
-        QTest::newRow("16 characters") << "ab"
-                                       << "/a...";
-        QTest::newRow("15 characters, non-ascii") << QString::fromUtf8("后") << QString::fromUtf8("/后");
-        QTest::newRow("16 characters, non-ascii") << QString::fromUtf8("后门") << QString::fromUtf8("/后...");
+        QTest::addColumn<QString>("folder"); // under the site
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        const QString deep = QString("srv/www/html/wp-content/uploads/2023/07/a-long-plugin-name/assets/");
+        QTest::newRow("short, non-ascii")
+            << QString::fromUtf8("网站") << QString::fromUtf8("后门.php") << true;
+        QTest::newRow("deep folder") << deep << "shell.php" << false;
+        QTest::newRow("deep folder, non-ascii name") << deep << QString::fromUtf8("后门.php") << false;
+        QTest::newRow("long name") << "up" << QString(120, QChar('x')) + ".php" << false;
     }
 
-    void confirmationShortensLongPaths()
+    // The box names the whole file, cut in the middle only where it would not fit.
+    void confirmationNamesTheFile()
     {
+        QFETCH(QString, folder);
         QFETCH(QString, name);
-        QFETCH(QString, shownTail);
-        QTemporaryDir shortDir("/tmp/q-XXXXXX");
-        QCOMPARE(shortDir.path().size(), 13);
-        const QString path = shortDir.filePath(name);
+        QFETCH(bool, whole);
+        QVERIFY(QDir(m_site->path()).mkpath(folder));
+        const QString path = QDir(site(folder)).filePath(name);
         makeFile(path);
         QVERIFY(writeResults(m_appDir->filePath("data.db"), {{"tbl_b", 1, "m1", path, "PHPSpy-x"}}));
         InScanWidget page;
         TWebShellList list;
         WebShellDatabase().readAll(list);
         page.tableView()->setList(list);
-        m_answers << 0;
+        m_answers << 0 << 1;
         page.onDeleteFile(rowOf(page, 0));
-        QCOMPARE(
-            m_boxes,
-            QStringList{QString("sure to delete file %1? [ok/cancel]").arg(shortDir.path() + shownTail)});
+        QCOMPARE(m_boxes.size(), 1);
+        const QString shown = m_boxes.first().mid(20).chopped(QString("? [ok/cancel]").size());
+        QCOMPARE(m_boxes.first(), QString("sure to delete file %1? [ok/cancel]").arg(shown));
+        QCOMPARE(shown, InScanWidget::shownName(path));
+        if (whole) {
+            QCOMPARE(shown, path);
+        } else {
+            QVERIFY2(shown.size() < path.size() && shown.contains(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(shown.startsWith(m_site->path().left(5)));
+            // The end of the path, the file name whenever it fits, is always there.
+            QVERIFY2(shown.endsWith(name.size() < 40 ? "/" + name : name.right(10)), qPrintable(shown));
+        }
+        // The name fits the box's line.
+        SMessageBox box;
+        QVERIFY(box.messageLabel()->fontMetrics().horizontalAdvance(shown) <= box.messageLabel()->width());
+
+        // The box after a failed deletion names it the same way.
+        QVERIFY(QFile::setPermissions(site(folder), QFile::ReadOwner | QFile::ExeOwner));
+        if (::geteuid() == 0) {
+            QVERIFY(QProcess::execute("chattr", {"+i", path}) == 0);
+            m_immutable = path;
+        }
+        page.onDeleteFile(rowOf(page, 0));
+        QFile::setPermissions(site(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(m_boxes.size(), 3);
+        QCOMPARE(m_boxes.at(2), QString("could not delete file %1, it is still on disk [ok]").arg(shown));
     }
 
     void deleteRefusedDuringAScan()
@@ -257,6 +300,68 @@ private slots:
 
         page.onStopScan(); // answered with OK
         QCOMPARE(page.pageState(), int(InScanWidget::Finished));
+    }
+
+    void nonUtf8NamesActOnTheirOwnFile_data()
+    {
+        QTest::addColumn<bool>("decoy");
+        QTest::newRow("alone") << false;
+        QTest::newRow("beside a file named with its escaped spelling") << true;
+    }
+
+    // A backdoor whose name is not UTF-8, found by the real engine: the table spells its name with
+    // "\xNN", which may be the real name of a harmless file beside it. View and delete act on the
+    // backdoor, and the summary follows the deletion.
+    void nonUtf8NamesActOnTheirOwnFile()
+    {
+        QFETCH(bool, decoy);
+        const QByteArray shell = "<?php @eval($_POST['x']); ?>";
+        const QByteArray siteBytes = QFile::encodeName(m_site->path());
+        const QByteArray backdoor = siteBytes + "/shell\xff.php";
+        const QByteArray escaped =
+            siteBytes + "/shell\\xFF.php"; // harmless, named as the table spells the backdoor
+        QVERIFY(makeRawFile(backdoor, shell));
+        QVERIFY(makeRawFile(siteBytes + "/other.php", shell));
+        if (decoy)
+            QVERIFY(makeRawFile(escaped, "<?php echo 'hello'; ?>"));
+        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
+
+        InScanWidget page;
+        page.startScan({m_site->path()}, false);
+        QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 60000);
+        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 2 webshells"));
+        const QStringList shown = shownPaths(page);
+        const int row = int(shown.indexOf(QString::fromUtf8(escaped)));
+        QVERIFY2(row >= 0, qPrintable(shown.join(' ')));
+        QVERIFY(page.tableView()->model()->index(row, 2).data(Qt::UserRole).toBool());
+
+        // View: the file manager is asked for the backdoor's own bytes.
+        QProcess fileManager;
+        fileManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fileManager.start(FAKE_FILEMANAGER, {"answer"});
+        QVERIFY(fileManager.waitForStarted());
+        QTRY_VERIFY(fileManager.canReadLine());
+        QCOMPARE(fileManager.readLine(), QByteArray("ready\n"));
+        page.onViewFile(rowOf(page, row));
+        QTRY_VERIFY(fileManager.canReadLine());
+        QCOMPARE(fileManager.readLine(),
+                 "ShowItems " + QUrl::fromLocalFile(m_site->path()).toEncoded() + "/shell%FF.php []\n");
+        QCOMPARE(m_informations, QStringList());
+        fileManager.kill();
+        fileManager.waitForFinished();
+
+        // Delete: the backdoor goes, the harmless file stays, and so does the other detection.
+        m_answers << 1;
+        page.onDeleteFile(rowOf(page, row));
+        QCOMPARE(m_boxes,
+                 QStringList{QString("sure to delete file %1? [ok/cancel]").arg(QString::fromUtf8(escaped))});
+        QVERIFY(!rawExists(backdoor));
+        QCOMPARE(rawExists(escaped), decoy);
+        QVERIFY(rawExists(siteBytes + "/other.php"));
+        QCOMPARE(shownPaths(page), QStringList{site("other.php")});
+        QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
+        QCOMPARE(page.foundCount(), 1);
+        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
     }
 
     void viewOfAFileAlreadyGone()

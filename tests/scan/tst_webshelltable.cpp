@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -20,6 +21,32 @@ TWebShellList sampleList()
         {7, "/srv/www/up/shell.php", "PHPSpy-delete it " + link, true},
         {9, "/srv/www/网站/a.jsp", "疑似JSPCmd-check", false},
     };
+}
+
+// The text a tool tip shows: rich text is rendered, plain text shown as it is.
+QString shownTip(const QVariant& tip)
+{
+    const QString text = tip.toString();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// The horizontal extent of the pixels drawn in the link colour (blue) inside the area.
+QPair<int, int> bluePixels(const QImage& image, const QRect& area)
+{
+    int first = INT_MAX, last = INT_MIN;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() - c.red() > 80 && c.blue() - c.green() > 80) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+        }
+    return {first, last};
 }
 
 // Receives the advice link instead of a browser.
@@ -56,6 +83,13 @@ private slots:
     void clicksInOperationColumn();
     void adviceLinkClick_data();
     void adviceLinkClick();
+    void plainToolTips_data();
+    void plainToolTips();
+    void pointingHandOverLinks_data();
+    void pointingHandOverLinks();
+    void keyboardActsOnCurrentRow_data();
+    void keyboardActsOnCurrentRow();
+    void focusFrameOnCurrentRow();
     void doubleClickOnlyOnPath_data();
     void doubleClickOnlyOnPath();
     void deleteDrawnGreyWhenNotDeletable();
@@ -104,7 +138,7 @@ void TestWebShellTable::roles_data()
     for (int column = 0; column < 3; ++column)
         QTest::addRow("edit %d", column) << 1 << column << int(Qt::EditRole) << QVariant(9);
     QTest::newRow("tooltip 0") << 0 << 0 << int(Qt::ToolTipRole) << QVariant("/srv/www/up/shell.php");
-    QTest::newRow("tooltip 1") << 0 << 1 << int(Qt::ToolTipRole) << QVariant();
+    QTest::newRow("tooltip 1") << 0 << 1 << int(Qt::ToolTipRole) << QVariant(advice);
     QTest::newRow("tooltip 2") << 0 << 2 << int(Qt::ToolTipRole) << QVariant();
     QTest::newRow("alignment 0") << 0 << 0 << int(Qt::TextAlignmentRole) << QVariant(129);
     QTest::newRow("alignment 1") << 0 << 1 << int(Qt::TextAlignmentRole) << QVariant(132);
@@ -135,7 +169,7 @@ void TestWebShellTable::roles()
     const QVariant value = model->data(index, role);
     QCOMPARE(value.isValid(), expected.isValid());
     if (expected.isValid()) {
-        QCOMPARE(value.toString(), expected.toString());
+        QCOMPARE(role == Qt::ToolTipRole ? shownTip(value) : value.toString(), expected.toString());
         if (role == Qt::TextAlignmentRole || role == Qt::EditRole || role == Qt::CheckStateRole)
             QCOMPARE(value.toInt(), expected.toInt());
     }
@@ -215,7 +249,7 @@ void TestWebShellTable::elidesPath()
     WebShellTableModel model;
     model.setHeaderLabels({"a", "b", "c"});
     model.setList({{1, path.toStdString(), "x", true}});
-    QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), path);
+    QCOMPARE(shownTip(model.data(model.index(0, 0), Qt::ToolTipRole)), path);
 }
 
 void TestWebShellTable::actionAreas_data()
@@ -295,41 +329,204 @@ void TestWebShellTable::clicksInOperationColumn()
 
 void TestWebShellTable::adviceLinkClick_data()
 {
-    QTest::addColumn<int>("offset"); // from the start of the link area
-    QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("first pixel of link") << 0 << Qt::LeftButton << true;
-    QTest::newRow("last pixel of text") << -1 << Qt::LeftButton << false;
-    QTest::newRow("right button on link") << 5 << Qt::RightButton << false;
+    QTest::addColumn<int>("width"); // of the advice column
+    QTest::addColumn<QString>("advice");
+    const QString link = QString::fromLatin1(EngineContract::kAdviceLink);
+    QTest::newRow("wide column") << 700 << "PHPSpy-delete it " + link;
+    QTest::newRow("default column, long advice")
+        << 240 << QString::fromUtf8("PHP一句话木马-该文件接收并执行外部传入的代码，请尽快删除，详见 ") + link;
+    QTest::newRow("link amid the text") << 700 << "JSPCmd-see " + link + " now";
 }
 
+// The link's click area is where its letters are drawn: a left click on their middle opens it,
+// nowhere else in the cell does.
 void TestWebShellTable::adviceLinkClick()
 {
-    QFETCH(int, offset);
-    QFETCH(Qt::MouseButton, button);
-    QFETCH(bool, opens);
+    QFETCH(int, width);
+    QFETCH(QString, advice);
     WebShellTableView view;
-    view.resize(900, 300);
-    view.setColumnWidth(1, 700); // the whole link inside the cell
-    view.setList(sampleList());
+    view.resize(1100, 300);
+    view.setColumnWidth(1, width);
+    view.setList({{7, "/srv/www/up/shell.php", advice.toStdString(), true}});
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     m_urls.urls.clear();
 
     const QModelIndex index = view.model()->index(0, 1);
     const QRect cell = view.visualRect(index);
-    // "PHPSpy-delete it " is 17 characters, at 11 pixels each.
-    QCOMPARE(WebShellTableDelegate::adviceLinkArea(cell, index.data().toString()).left(),
-             cell.left() + 17 * 11);
-    QTest::mouseClick(view.viewport(), button, {}, QPoint(cell.left() + 17 * 11 + offset, cell.center().y()));
-    QCOMPARE(m_urls.urls.size(), opens ? 1 : 0);
-    if (opens)
-        QCOMPARE(m_urls.urls.first(), QUrl(EngineContract::kAdviceLink));
+    const QRect link = WebShellTableDelegate::adviceLinkArea(cell, advice, view.font());
+    const QRect text = WebShellTableDelegate::adviceTextArea(cell, advice, view.font());
+    QVERIFY(cell.contains(link));
+    QVERIFY(link.width() > 20);
+    // The advice is readable beside it: whole, or at least about half of a narrow cell.
+    QCOMPARE(text.left(), cell.left());
+    QCOMPARE(text.right() + 1, link.left());
+    const int adviceWidth =
+        QFontMetrics(view.font()).horizontalAdvance(WebShellTableDelegate::adviceText(advice));
+    QVERIFY(text.width() == adviceWidth || text.width() > cell.width() / 2 - 12);
+    const QImage image = view.viewport()->grab().toImage();
+    // Inside the row's focus frame.
+    const auto [first, last] = bluePixels(image, cell.adjusted(2, 2, -2, -2));
+    QVERIFY2(first >= link.left() && first <= link.left() + 3,
+             qPrintable(QString("%1 %2").arg(first).arg(link.left())));
+    QVERIFY2(last <= link.right() && last >= link.right() - 3,
+             qPrintable(QString("%1 %2").arg(last).arg(link.right())));
+
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, link.center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, text.center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(link.left() - 2, link.center().y()));
+    if (link.right() + 3 < cell.right())
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(link.right() + 3, link.center().y()));
+    QCOMPARE(m_urls.urls, QList<QUrl>());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, link.center());
+    QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(EngineContract::kAdviceLink)});
 
     // Advice without the address opens nothing, wherever it is clicked.
+    view.setList(sampleList());
     const QModelIndex plain = view.model()->index(1, 1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(plain).center());
-    QCOMPARE(m_urls.urls.size(), opens ? 1 : 0);
+    QCOMPARE(m_urls.urls.size(), 1);
+}
+
+void TestWebShellTable::plainToolTips_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("path with markup") << 0 << "/srv/www/<b>up</b>/a&amp;b <i>.php";
+    QTest::newRow("advice with markup") << 1 << "PHPSpy-<b>bold</b> & <a href=x>x</a>";
+    QTest::newRow("long advice")
+        << 1
+        << QString::fromUtf8("疑似PHP一句话木马-"
+                             "该文件接收并执行外部传入的代码，攻击者可借此控制服务器，请尽快删除，详见 ") +
+               EngineContract::kAdviceLink;
+}
+
+// Tool tips show the whole path and the whole advice exactly as stored, never read as markup.
+void TestWebShellTable::plainToolTips()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    WebShellTableModel model;
+    model.setHeaderLabels({"a", "b", "c"});
+    TWebShellItem item{1, "/srv/a.php", "PHPSpy-x", true};
+    (column == 0 ? item.filepath : item.description) = text.toStdString();
+    model.setList({item});
+    QCOMPARE(shownTip(model.data(model.index(0, column), Qt::ToolTipRole)), text);
+}
+
+void TestWebShellTable::pointingHandOverLinks_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("hand");
+    QTest::newRow("view") << 0 << "view" << true;
+    QTest::newRow("delete") << 0 << "delete" << true;
+    QTest::newRow("grey delete") << 1 << "delete" << false;
+    QTest::newRow("view of tbl_s row") << 1 << "view" << true;
+    QTest::newRow("whitelist area") << 0 << "white" << false;
+    QTest::newRow("advice link") << 0 << "link" << true;
+    QTest::newRow("advice text") << 0 << "text" << false;
+    QTest::newRow("path") << 0 << "path" << false;
+}
+
+void TestWebShellTable::pointingHandOverLinks()
+{
+    QFETCH(int, row);
+    QFETCH(QString, where);
+    QFETCH(bool, hand);
+    WebShellTableView view;
+    view.resize(1100, 300);
+    view.setColumnWidth(1, 500);
+    view.setList(sampleList());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRect ops = view.visualRect(view.model()->index(row, 2));
+    const QRect advice = view.visualRect(view.model()->index(row, 1));
+    const QString description = view.model()->index(row, 1).data().toString();
+    QPoint pos;
+    if (where == "view")
+        pos = WebShellTableDelegate::viewArea(ops).center();
+    else if (where == "delete")
+        pos = WebShellTableDelegate::deleteArea(ops).center();
+    else if (where == "white")
+        pos = WebShellTableDelegate::whiteArea(ops).center();
+    else if (where == "link")
+        pos = WebShellTableDelegate::adviceLinkArea(advice, description, view.font()).center();
+    else if (where == "text")
+        pos = WebShellTableDelegate::adviceTextArea(advice, description, view.font()).center();
+    else
+        pos = view.visualRect(view.model()->index(row, 0)).center();
+
+    // From a plain spot onto the place.
+    QTest::mouseMove(view.viewport(), view.visualRect(view.model()->index(row, 0)).center());
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(view.viewport(), pos);
+    QTRY_COMPARE(view.viewport()->cursor().shape(), hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // And off again.
+    QTest::mouseMove(view.viewport(), view.visualRect(view.model()->index(row, 0)).center());
+    QTRY_COMPARE(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestWebShellTable::keyboardActsOnCurrentRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Return") << 0 << int(Qt::Key_Return) << "view";
+    QTest::newRow("Enter") << 1 << int(Qt::Key_Enter) << "view";
+    QTest::newRow("Delete") << 0 << int(Qt::Key_Delete) << "delete";
+    QTest::newRow("Delete on a row not deletable") << 1 << int(Qt::Key_Delete) << "";
+    QTest::newRow("other key") << 0 << int(Qt::Key_Space) << "";
+}
+
+void TestWebShellTable::keyboardActsOnCurrentRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    WebShellTableView view;
+    view.resize(900, 300);
+    view.setList(sampleList());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(row, 0));
+    QSignalSpy viewSpy(&view, &WebShellTableView::viewFile);
+    QSignalSpy deleteSpy(&view, &WebShellTableView::deleteFile);
+    QTest::keyClick(&view, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(viewSpy.size(), expected == "view" ? 1 : 0);
+    QCOMPARE(deleteSpy.size(), expected == "delete" ? 1 : 0);
+    for (QSignalSpy* spy : {&viewSpy, &deleteSpy})
+        if (!spy->isEmpty())
+            QCOMPARE(spy->first().first().value<QModelIndex>().row(), row);
+    QCOMPARE(view.currentIndex().row(), row);
+}
+
+// The row the keys act on is framed while the table has the focus.
+void TestWebShellTable::focusFrameOnCurrentRow()
+{
+    WebShellTableView view;
+    view.resize(900, 300);
+    view.setList(sampleList());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    view.setCurrentIndex(view.model()->index(1, 0));
+    const QRect path = view.visualRect(view.model()->index(1, 0));
+    auto framed = [&]() {
+        const QImage image = view.viewport()->grab().toImage();
+        const QColor frame(0x15, 0x6B, 0xBD);
+        // Along the top edge of the row over the path, where nothing else is blue.
+        for (int x = path.left() + 1; x < path.left() + 40; ++x)
+            if (image.pixelColor(x, path.top()).rgb() != frame.rgb())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(framed());
+    view.clearFocus();
+    QTRY_VERIFY(!framed());
 }
 
 void TestWebShellTable::doubleClickOnlyOnPath_data()

@@ -75,6 +75,8 @@ private slots:
     void removeFileWithoutTables();
     void pathsKeepEveryByte();
     void removeFileThenReadAllOnOneStore();
+    void exactNameBytes_data();
+    void exactNameBytes();
 
 private:
     QString dataDb() const { return m_dir->filePath(QStringLiteral("data.db")); }
@@ -457,6 +459,54 @@ void TestWebShellDatabase::pathsKeepEveryByte()
     QVERIFY(store.removeFile(withNul));
     QVERIFY(store.readAll(list));
     QVERIFY(list.empty());
+}
+
+void TestWebShellDatabase::exactNameBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QList<int>>("remaining");
+    QTest::newRow("name that is not UTF-8") << QByteArray("/w/s\xff.php") << QList<int>{2, 3};
+    QTest::newRow("its escaped spelling, a real name") << QByteArray("/w/s\\xFF.php") << QList<int>{1, 3, 4};
+    QTest::newRow("row without the bytes") << QByteArray("/w/c.php") << QList<int>{1, 2, 4};
+}
+
+// The engine keeps a name's exact bytes in rawpath and spells bytes that are not UTF-8 as "\xNN" in
+// filepath, so two files may share a filepath: the bytes name the file, and removal goes by them.
+void TestWebShellDatabase::exactNameBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QList<int>, remaining);
+    {
+        ResultsFile file(dataDb());
+        for (const char* table : {"tbl_b", "tbl_s"})
+            file.exec(QByteArray("create table ")
+                          .append(table)
+                          .append("(id integer primary key, md5hash text, filepath text, description text, "
+                                  "rule text, rawpath blob)")
+                          .constData());
+        file.exec(
+            "insert into tbl_b values(1, 'h', '/w/s\\xFF.php', 'A-x', 'r', x'2f772f73ff2e706870');"
+            "insert into tbl_b values(2, 'h', '/w/s\\xFF.php', 'A-x', 'r', cast('/w/s\\xFF.php' as blob));"
+            "insert into tbl_b values(3, 'h', '/w/c.php', 'A-x', 'r', null);"
+            "insert into tbl_s values(4, 'h', '/w/s\\xFF.php', 'A-x', 'r', x'2f772f73ff2e706870');");
+    }
+    WebShellDatabase store(m_dir->path());
+    TWebShellList list;
+    QVERIFY(store.readAll(list));
+    QStringList names;
+    for (const TWebShellItem& item : list) {
+        QCOMPARE(item.filepath, std::string(item.id == 3 ? "/w/c.php" : "/w/s\\xFF.php"));
+        names << QString::fromLatin1(QByteArray::fromStdString(item.fileName()).toHex());
+    }
+    QCOMPARE(names, QStringList({"2f772f73ff2e706870", QByteArray("/w/s\\xFF.php").toHex(),
+                                 QByteArray("/w/c.php").toHex(), "2f772f73ff2e706870"}));
+
+    QVERIFY(store.removeFile(name.toStdString()));
+    QVERIFY(store.readAll(list));
+    QList<int> ids;
+    for (const TWebShellItem& item : list)
+        ids << item.id;
+    QCOMPARE(ids, remaining);
 }
 
 QTEST_GUILESS_MAIN(TestWebShellDatabase)
