@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 // Classic ASP (VBScript, JScript) and ASP.NET (C#, VB.NET, JScript.NET): the
 // page is cut into tokens of its server code, constant expressions are
@@ -21,6 +22,8 @@ using Tokens = std::vector<AspToken>;
 
 constexpr int kInput = 1;  // a value the client chose
 constexpr int kUpload = 2; // an uploaded file's name or bytes
+constexpr int kOpaque = 4; // made from a long literal of no visible meaning (encoded code)
+constexpr size_t kOpaqueSize = 200;
 constexpr size_t kMaxNested = 1 << 20;
 
 enum ObjKind
@@ -160,6 +163,7 @@ public:
 
     Tokens fold(const Tokens& in)
     {
+        findDecoders(in);
         Tokens st;
         size_t stmt = 0;
         for (size_t i = 0; i < in.size(); ++i) {
@@ -170,16 +174,21 @@ public:
                 stmt = st.size();
                 continue;
             }
-            if (t.kind == AspToken::Ident && !m_consts.empty()) {
-                const auto c = m_consts.find(t.low);
+            if (t.kind == AspToken::Ident) {
                 const AspToken* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
                 const bool member = st.size() > stmt && st.back().is(".");
                 const bool target =
                     next && (next->is("=") || next->is("+=") || next->is("&=")) &&
                     (st.size() == stmt || st.back().kind == AspToken::Ident || st.back().is(")"));
                 const bool called = next && (next->is("(") || next->is(".") || next->is("["));
-                if (c != m_consts.end() && !member && !target && !called)
-                    t = strToken(c->second, t.dialect);
+                if (!member && !target && !called) {
+                    const auto c = m_consts.find(t.low);
+                    const char* builtin = t.dialect == AspDialect::VBScript ? vbConstant(t.low) : nullptr;
+                    if (c != m_consts.end())
+                        t = strToken(c->second, t.dialect);
+                    else if (builtin)
+                        t = strToken(builtin, t.dialect);
+                }
             }
             st.push_back(std::move(t));
             reduce(st, stmt);
@@ -189,6 +198,94 @@ public:
     }
 
 private:
+    static const char* vbConstant(const std::string& name)
+    {
+        if (name == "vbcrlf" || name == "vbnewline")
+            return "\r\n";
+        if (name == "vblf")
+            return "\n";
+        if (name == "vbcr")
+            return "\r";
+        if (name == "vbtab")
+            return "\t";
+        return nullptr;
+    }
+
+    // VBScript functions made only of string operations on their
+    // parameters ("s = Replace(s, "#x", "e")" ... "f = s"): a call with
+    // literal arguments folds by folding the body.
+    struct Decoder
+    {
+        std::vector<std::string> params;
+        Tokens body;
+    };
+
+    void findDecoders(const Tokens& in)
+    {
+        static const char* const kAllowed[] = {"replace", "strreverse", "chr",    "chrw",   "lcase", "ucase",
+                                               "trim",    "cstr",       "vbcrlf", "vbnewline", "vblf", "vbcr",
+                                               "vbtab",   "unescape",   "dim"};
+        for (size_t i = 0; i + 4 < in.size(); ++i) {
+            if (!in[i].is("function") || in[i + 1].kind != AspToken::Ident || !in[i + 2].is("(") ||
+                in[i].dialect != AspDialect::VBScript || (i > 0 && in[i - 1].is("end")))
+                continue;
+            Decoder d;
+            size_t k = i + 3;
+            for (; k < in.size() && !in[k].is(")"); ++k)
+                if (in[k].kind == AspToken::Ident && !in[k].is("byval"))
+                    d.params.push_back(in[k].low);
+                else if (!in[k].is(","))
+                    break;
+            if (k >= in.size() || !in[k].is(")"))
+                continue;
+            std::unordered_set<std::string> names(d.params.begin(), d.params.end());
+            names.insert(in[i + 1].low);
+            size_t end = k + 1;
+            bool simple = true;
+            for (; end + 1 < in.size() && !(in[end].is("end") && in[end + 1].is("function")); ++end) {
+                const AspToken& t = in[end];
+                if (end - k > 400) {
+                    simple = false;
+                    break;
+                }
+                if (t.kind != AspToken::Ident)
+                    continue;
+                if (in[end - 1].kind == AspToken::End && end + 1 < in.size() && in[end + 1].is("="))
+                    names.insert(t.low); // a local
+                bool allowed = names.count(t.low) > 0;
+                for (const char* w : kAllowed)
+                    allowed = allowed || t.low == w;
+                if (!allowed) {
+                    simple = false;
+                    break;
+                }
+            }
+            if (!simple || end + 1 >= in.size())
+                continue;
+            d.body.assign(in.begin() + long(k + 1), in.begin() + long(end));
+            m_decoders[in[i + 1].low] = std::move(d);
+            i = end;
+        }
+    }
+
+    bool runDecoder(const std::string& name, const std::vector<const AspToken*>& args, std::string& value)
+    {
+        const auto d = m_decoders.find(name);
+        if (d == m_decoders.end() || d->second.params.size() != args.size() || m_depth > 2)
+            return false;
+        Folder inner;
+        inner.m_depth = m_depth + 1;
+        for (size_t k = 0; k < args.size(); ++k)
+            inner.m_consts[d->second.params[k]] =
+                args[k]->kind == AspToken::Str ? args[k]->text : args[k]->low;
+        inner.fold(d->second.body);
+        const auto result = inner.m_consts.find(name);
+        if (result == inner.m_consts.end())
+            return false;
+        value = result->second;
+        return true;
+    }
+
     // "x = <literal>" makes x a constant until it is given anything else.
     void remember(const Tokens& st, size_t from)
     {
@@ -205,9 +302,12 @@ private:
         const std::string& name = st[j].low;
         const bool literal = j + 3 == st.size() && st[j + 2].kind == AspToken::Str;
         if (literal && op.is("=")) {
-            m_consts[name] = st[j + 2].text;
+            if (!m_poisoned.count(name))
+                m_consts[name] = st[j + 2].text;
             return;
         }
+        if (!literal)
+            m_poisoned.insert(name);
         const auto c = m_consts.find(name);
         if (literal && c != m_consts.end() && c->second.size() < kMaxNested) {
             c->second += st[j + 2].text;
@@ -347,6 +447,8 @@ private:
                 // Encoding.UTF8.GetString: drop the receiver chain too
                 while (from >= floor + 2 && st[from - 1].is(".") && st[from - 2].kind == AspToken::Ident)
                     from -= 2;
+            } else if (!member && runDecoder(fn, args, value)) {
+                // a decoding function of the page itself
             } else {
                 folded = false;
             }
@@ -359,6 +461,13 @@ private:
     }
 
     std::unordered_map<std::string, std::string> m_consts;
+    std::unordered_map<std::string, Decoder> m_decoders;
+    int m_depth = 0;
+
+public:
+    // Names given something other than a literal somewhere: a literal they
+    // get elsewhere is a default or a branch, not their value.
+    std::unordered_set<std::string> m_poisoned;
 };
 
 struct Var
@@ -395,6 +504,8 @@ public:
     void run(const Tokens& folded);
     std::vector<Finding> findings;
     bool dynamicExecute = false;
+    bool opaqueExecute = false; // code decoded at run time from a long literal
+    int opaqueArguments = 0;
 
 private:
     void functions();
@@ -463,7 +574,7 @@ bool Flow::merge(Var& v, const Expr& e)
 {
     const Var before = v;
     v.taint |= e.taint;
-    if (e.taint && !e.raw)
+    if ((e.taint & kInput) && !e.raw)
         v.notRaw = true;
     return v.taint != before.taint || v.notRaw != before.notRaw;
 }
@@ -557,6 +668,8 @@ Expr Flow::eval(const Statement& s, size_t a, size_t b)
                 literalAround = true;
             if (isScriptName(t.text))
                 e.script = true;
+            if (t.text.size() >= kOpaqueSize && t.text.find(' ') == std::string::npos)
+                e.taint |= kOpaque;
             continue;
         }
         if (t.kind != AspToken::Ident)
@@ -676,6 +789,11 @@ int Flow::kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into)
                 const Expr path = eval(s, args[0].first, args[0].second);
                 into->pathRaw = into->pathRaw || path.raw;
                 into->pathScript = into->pathScript || path.script;
+            } else if (into && k >= 2 && s[k - 1].is(".") && s[k - 2].kind == AspToken::Ident) {
+                // new FileInfo(path).CreateText(): the path the file object was made for
+                const auto file = m_vars.find(s[k - 2].low);
+                if (file != m_vars.end() && (file->second.taint & kInput) && !file->second.notRaw)
+                    into->pathRaw = true;
             }
         }
     }
@@ -864,9 +982,10 @@ bool Flow::calls(const Statement& s)
         const AspToken& t = s[k];
         if (t.kind != AspToken::Ident)
             continue;
-        const bool member = k > 0 && s[k - 1].is(".");
+        const bool self = k > 1 && s[k - 1].is(".") && (s[k - 2].is("this") || s[k - 2].is("me"));
+        const bool member = k > 0 && s[k - 1].is(".") && !self;
         const bool vbStatementCall = k == 0 || (k == 1 && s[0].is("call"));
-        if (!member && (k + 1 < s.size() && s[k + 1].is("(") || vbStatementCall)) {
+        if (!member && ((k + 1 < s.size() && s[k + 1].is("(")) || vbStatementCall)) {
             const auto f = m_funcs.find(t.low);
             if (f != m_funcs.end()) {
                 const auto args = argsOf(s, k);
@@ -941,11 +1060,21 @@ void Flow::sinks(const Statement& s)
                 add(true, 90, "ASPEvalBackdoor", kEvalAdvice, "zv_asp_flow_eval");
             else if (!arg(0).literalOnly && !args().empty())
                 dynamicExecute = true;
+            if (taint & kOpaque)
+                opaqueExecute = true;
+            // Execute(Decode("<long literal>")): code kept in a form only the page can read
+            for (const auto& a : args())
+                for (size_t i = a.first; i < a.second && a.first + 1 < a.second; ++i)
+                    if (s[i].kind == AspToken::Str && s[i].text.size() >= kOpaqueSize)
+                        opaqueExecute = true;
             continue;
         }
-        if (!member) {
+        if (!member)
             continue;
-        }
+        // long opaque literals handed to an object: a decoding component
+        if (k + 2 < s.size() && s[k + 1].is("(") && s[k + 2].kind == AspToken::Str &&
+            s[k + 2].text.size() >= kOpaqueSize && s[k + 2].text.find(' ') == std::string::npos)
+            ++opaqueArguments;
         if (((kind == Shell && (n == "run" || n == "exec")) || (kind == ShellApp && n == "shellexecute")) &&
             (argTaint() & kInput)) {
             add(true, 92, "ASPCmdShell", "执行外部提交的系统命令的ASP木马，请立即删除该文件并排查入侵途径",
@@ -1134,6 +1263,11 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
     AspLexer lexer(dotNet, fromDecoding || dotNet);
     lexer.page(text, src);
     Folder folder;
+    {
+        Folder first;
+        first.fold(src.tokens);
+        folder.m_poisoned = std::move(first.m_poisoned);
+    }
     Tokens folded = folder.fold(src.tokens);
     std::string normalised;
     appendCode(folded, normalised);
@@ -1170,7 +1304,8 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
     Result result;
     result.findings = std::move(flow.findings);
     // hiding code in folded literals and running it is not how pages are written
-    if (folder.foldedCalls >= 3 && (nestedRan > 0 || flow.dynamicExecute))
+    if ((folder.foldedCalls >= 3 && (nestedRan > 0 || flow.dynamicExecute)) || flow.opaqueExecute ||
+        flow.opaqueArguments >= 3)
         result.findings.push_back(Finding{false, 45, "ASPObfuscated",
                                           "用字符拼接或编码隐藏并执行代码的ASP页面，请人工核查",
                                           "zv_asp_flow_obfuscated"});

@@ -117,6 +117,21 @@ int hexValue(char c)
     return -1;
 }
 
+// A "/" starts a regular expression where no value precedes it.
+bool regexMayStart(const AspSource& into)
+{
+    if (into.tokens.empty())
+        return true;
+    const AspToken& t = into.tokens.back();
+    if (t.kind == AspToken::End)
+        return true;
+    if (t.kind == AspToken::Ident)
+        return t.low == "return" || t.low == "typeof" || t.low == "in";
+    if (t.kind != AspToken::Punct)
+        return false;
+    return t.text != ")" && t.text != "]" && t.text != "}";
+}
+
 } // namespace
 
 std::string AspLexer::narrowed(const std::string& text)
@@ -202,6 +217,25 @@ size_t AspLexer::lexCode(const std::string& s, size_t i, AspDialect d, const cha
             const size_t end = s.find("*/", i + 2);
             i = end == std::string::npos ? s.size() : end + 2;
             continue;
+        }
+        if (d == AspDialect::JScript && c == '/' && regexMayStart(into)) {
+            // a regular expression literal: its quotes are not strings
+            size_t j = i + 1;
+            bool inClass = false;
+            while (j < s.size() && s[j] != '\n' && (inClass || s[j] != '/')) {
+                if (s[j] == '\\')
+                    ++j;
+                else if (s[j] == '[')
+                    inClass = true;
+                else if (s[j] == ']')
+                    inClass = false;
+                ++j;
+            }
+            if (j < s.size() && s[j] == '/') {
+                push(into, AspToken::Punct, "/re/", d);
+                i = j + 1;
+                continue;
+            }
         }
         if (vb && c == '_') {
             // line continuation: "_" then the end of the line
