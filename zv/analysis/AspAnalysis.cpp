@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +54,17 @@ bool isScriptName(const std::string& value)
             return true;
     }
     return false;
+}
+
+// Base64, hex or percent text of some length: data or code, never prose.
+bool looksEncoded(const std::string& text)
+{
+    if (text.size() < kOpaqueSize)
+        return false;
+    size_t plain = 0;
+    for (unsigned char c : text)
+        plain += std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '%' || c == '\\';
+    return plain * 100 >= text.size() * 98;
 }
 
 std::string percentDecoded(const std::string& s)
@@ -222,9 +234,9 @@ private:
 
     void findDecoders(const Tokens& in)
     {
-        static const char* const kAllowed[] = {"replace", "strreverse", "chr",    "chrw",   "lcase", "ucase",
-                                               "trim",    "cstr",       "vbcrlf", "vbnewline", "vblf", "vbcr",
-                                               "vbtab",   "unescape",   "dim"};
+        static const char* const kAllowed[] = {"replace", "strreverse", "chr",   "chrw",     "lcase",
+                                               "ucase",   "trim",       "cstr",  "vbcrlf",   "vbnewline",
+                                               "vblf",    "vbcr",       "vbtab", "unescape", "dim"};
         for (size_t i = 0; i + 4 < in.size(); ++i) {
             if (!in[i].is("function") || in[i + 1].kind != AspToken::Ident || !in[i + 2].is("(") ||
                 in[i].dialect != AspDialect::VBScript || (i > 0 && in[i - 1].is("end")))
@@ -345,6 +357,7 @@ private:
             if (a.kind == AspToken::Str && b.kind == AspToken::Str && isConcat(op) &&
                 !(n >= floor + 4 && (st[n - 4].is(".") || st[n - 4].is("*") || st[n - 4].is("/")))) {
                 a.text += b.text;
+                a.folded = a.folded || b.folded;
                 st.resize(n - 2);
                 continue;
             }
@@ -361,7 +374,8 @@ private:
             // (char)99
             if (b.kind == AspToken::Num && n >= floor + 4 && st[n - 4].is("(") && a.is("char") &&
                 op.is(")")) {
-                const AspToken s = strToken(std::string(1, char(b.number)), b.dialect);
+                AspToken s = strToken(std::string(1, char(b.number)), b.dialect);
+                s.folded = true;
                 st.resize(n - 4);
                 st.push_back(s);
                 ++foldedCalls;
@@ -457,6 +471,7 @@ private:
             ++foldedCalls;
             st.resize(from);
             st.push_back(strToken(std::move(value), d));
+            st.back().folded = true;
         }
     }
 
@@ -503,7 +518,7 @@ public:
 
     void run(const Tokens& folded);
     std::vector<Finding> findings;
-    bool dynamicExecute = false;
+    bool foldedExecute = false; // Execute of text the folding had to assemble or decode
     bool opaqueExecute = false; // code decoded at run time from a long literal
     int opaqueArguments = 0;
 
@@ -668,7 +683,9 @@ Expr Flow::eval(const Statement& s, size_t a, size_t b)
                 literalAround = true;
             if (isScriptName(t.text))
                 e.script = true;
-            if (t.text.size() >= kOpaqueSize && t.text.find(' ') == std::string::npos)
+            // VBScript pages run no code made from long literals, unless the
+            // literal is the code itself in a form only the page can read
+            if (looksEncoded(t.text) || (t.dialect == AspDialect::VBScript && t.text.size() >= kOpaqueSize))
                 e.taint |= kOpaque;
             continue;
         }
@@ -1058,8 +1075,10 @@ void Flow::sinks(const Statement& s)
             const int taint = argTaint();
             if (taint & (kInput | kUpload))
                 add(true, 90, "ASPEvalBackdoor", kEvalAdvice, "zv_asp_flow_eval");
-            else if (!arg(0).literalOnly && !args().empty())
-                dynamicExecute = true;
+            for (const auto& a : args())
+                for (size_t i = a.first; i < a.second; ++i)
+                    if (s[i].kind == AspToken::Str && s[i].folded)
+                        foldedExecute = true;
             if (taint & kOpaque)
                 opaqueExecute = true;
             // Execute(Decode("<long literal>")): code kept in a form only the page can read
@@ -1073,7 +1092,7 @@ void Flow::sinks(const Statement& s)
             continue;
         // long opaque literals handed to an object: a decoding component
         if (k + 2 < s.size() && s[k + 1].is("(") && s[k + 2].kind == AspToken::Str &&
-            s[k + 2].text.size() >= kOpaqueSize && s[k + 2].text.find(' ') == std::string::npos)
+            t.dialect == AspDialect::VBScript && looksEncoded(s[k + 2].text))
             ++opaqueArguments;
         if (((kind == Shell && (n == "run" || n == "exec")) || (kind == ShellApp && n == "shellexecute")) &&
             (argTaint() & kInput)) {
@@ -1231,7 +1250,8 @@ void appendCode(const Tokens& tokens, std::string& out)
 }
 
 // Literal code given to Execute or Eval, and literal pages written out.
-void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDialect>>& code, bool dotNet)
+void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDialect>>& code, bool dotNet,
+                int& fromFolding)
 {
     for (size_t k = 0; k + 1 < folded.size(); ++k) {
         const AspToken& t = folded[k];
@@ -1249,8 +1269,10 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
         size_t a = k + 1;
         if (folded[a].is("("))
             ++a;
-        if (a < folded.size() && folded[a].kind == AspToken::Str)
+        if (a < folded.size() && folded[a].kind == AspToken::Str) {
             code.emplace_back(folded[a].text, jsEval ? AspDialect::JScript : AspDialect::VBScript);
+            fromFolding += folded[a].folded;
+        }
     }
 }
 
@@ -1275,8 +1297,8 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
     // code hidden in literals runs too: read it as code, up to three layers
     size_t nestedSize = 0;
     std::vector<std::pair<std::string, AspDialect>> pending;
-    nestedCode(folded, pending, dotNet);
-    int nestedRan = 0;
+    int nestedFolded = 0;
+    nestedCode(folded, pending, dotNet, nestedFolded);
     for (int round = 0; round < 3 && !pending.empty(); ++round) {
         std::vector<std::pair<std::string, AspDialect>> next;
         for (const auto& [code, dialect] : pending) {
@@ -1291,9 +1313,8 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
             for (const std::string& c : inner.controls)
                 src.controls.insert(c);
             Tokens more = folder.fold(inner.tokens);
-            ++nestedRan;
             appendCode(more, normalised);
-            nestedCode(more, next, dotNet);
+            nestedCode(more, next, dotNet, nestedFolded);
             folded.insert(folded.end(), more.begin(), more.end());
         }
         pending.swap(next);
@@ -1304,8 +1325,7 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
     Result result;
     result.findings = std::move(flow.findings);
     // hiding code in folded literals and running it is not how pages are written
-    if ((folder.foldedCalls >= 3 && (nestedRan > 0 || flow.dynamicExecute)) || flow.opaqueExecute ||
-        flow.opaqueArguments >= 3)
+    if (nestedFolded > 0 || flow.foldedExecute || flow.opaqueExecute || flow.opaqueArguments >= 3)
         result.findings.push_back(Finding{false, 45, "ASPObfuscated",
                                           "用字符拼接或编码隐藏并执行代码的ASP页面，请人工核查",
                                           "zv_asp_flow_obfuscated"});

@@ -34,6 +34,7 @@ struct AspToken
     std::string low;  // identifiers and punctuation lower-cased
     AspDialect dialect = AspDialect::VBScript;
     long long number = 0;
+    bool folded = false; // a literal the folding made (decoded, reversed, from characters)
     bool is(const char* p) const { return kind != Str && low == p; }
 };
 
