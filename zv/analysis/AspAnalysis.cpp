@@ -423,7 +423,8 @@ private:
                 for (const AspToken* t : args)
                     value += char(t->number);
             } else if (fn == "strreverse" && args.size() == 1) {
-                value.assign(str(0).rbegin(), str(0).rend());
+                const std::string forward = str(0);
+                value.assign(forward.rbegin(), forward.rend());
             } else if (fn == "replace" && !member && args.size() >= 3) {
                 value = replacedAll(str(0), str(1), str(2));
             } else if (fn == "replace" && receiver && receiver->kind == AspToken::Str && args.size() == 2) {
@@ -735,6 +736,9 @@ int Flow::receiverKind(const Statement& s, size_t k, std::string* name) const
     }
     if (r.is(")")) {
         const size_t open = matchingBack(s, k - 2);
+        if (open >= 1 && open < s.size() && s[open - 1].low == "getmethod" && open + 1 < s.size() &&
+            s[open + 1].kind == AspToken::Str && lowerAscii(s[open + 1].text) == "load")
+            return LoadMethod; // typeof(Assembly).GetMethod("Load").Invoke(...)
         for (size_t i = open; i < k - 2 && i < s.size(); ++i)
             if (s[i].kind == AspToken::Str) {
                 const std::string id = lowerAscii(s[i].text);

@@ -189,6 +189,7 @@ size_t AspLexer::lexCode(const std::string& s, size_t i, AspDialect d, const cha
         return at;
     };
     push(into, AspToken::End, ";", d);
+    std::vector<bool> braces; // for each open brace: a block (or a value)
     while (i < s.size()) {
         if (atTerminator(i)) {
             push(into, AspToken::End, ";", d);
@@ -354,9 +355,21 @@ size_t AspLexer::lexCode(const std::string& s, size_t i, AspDialect d, const cha
             continue;
         }
         if (!vb && (c == ';' || c == '{' || c == '}')) {
+            // "new T[] { a, b }" and "x = { ... }" are values, not blocks
+            bool block = true;
+            if (c == '{') {
+                const AspToken* prev = into.tokens.empty() ? nullptr : &into.tokens.back();
+                block = !(prev && prev->kind == AspToken::Punct &&
+                          (prev->text == "]" || prev->text == "=" || prev->text == "," || prev->text == "("));
+                braces.push_back(block);
+            } else if (c == '}' && !braces.empty()) {
+                block = braces.back();
+                braces.pop_back();
+            }
             if (c != ';')
                 push(into, AspToken::Punct, std::string(1, char(c)), d);
-            push(into, AspToken::End, ";", d);
+            if (block)
+                push(into, AspToken::End, ";", d);
             ++i;
             continue;
         }
