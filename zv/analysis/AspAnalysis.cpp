@@ -929,12 +929,14 @@ bool Flow::assignments(const Statement& s)
     }
     int depth = 0;
     size_t eq = s.size();
+    // using (var c = new SqlConnection(...)): the declaration inside
+    const int level = first.is("using") && s.size() > 1 && s[1].is("(") ? 1 : 0;
     for (size_t k = 0; k < s.size(); ++k) {
         if (s[k].is("(") || s[k].is("["))
             ++depth;
         else if (s[k].is(")") || s[k].is("]"))
             --depth;
-        else if (depth == 0 && (s[k].is("=") || s[k].is("+=") || s[k].is("&="))) {
+        else if (depth == level && (s[k].is("=") || s[k].is("+=") || s[k].is("&="))) {
             eq = k;
             break;
         }
@@ -948,7 +950,10 @@ bool Flow::assignments(const Statement& s)
             base = s[1].low;
             rhs = 3;
         } else {
-            return false;
+            // new SqlCommand(...).ExecuteReader() and the like, kept nowhere
+            const int conn = m_connTaint, sql = m_sqlTaint;
+            kindCreatedBy(s, 0, s.size(), nullptr);
+            return conn != m_connTaint || sql != m_sqlTaint;
         }
     } else if (eq == 0) {
         return false;
@@ -1280,9 +1285,7 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
     }
 }
 
-} // namespace
-
-Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
+Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
 {
     const std::string text = AspLexer::narrowed(input);
     AspSource src;
@@ -1335,6 +1338,19 @@ Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
                                           "zv_asp_flow_obfuscated"});
     result.normalised = std::move(normalised);
     return result;
+}
+
+} // namespace
+
+Result analyseAsp(const std::string& input, bool fromDecoding, bool dotNet)
+{
+    // A page the analysis cannot take apart is left to the rules: a scan
+    // must never stop at one odd file.
+    try {
+        return analysePage(input, fromDecoding, dotNet);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace Analysis

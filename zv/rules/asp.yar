@@ -89,7 +89,7 @@ rule zv_aspx_process_shell
         $p1 = /ProcessStartInfo\s*\(/
         $p2 = /Process\s*\.\s*Start\s*\(/
         $p3 = /\.\s*StartInfo\s*\.\s*FileName/
-        $cmd1 = "cmd.exe" nocase
+        $cmd1 = /cmd\.exe\b/ nocase // not cmd.ExecuteReader()
         $cmd2 = "/bin/sh"
         $cmd3 = /"\/c\s*"/ nocase
         $cmd4 = "powershell" nocase
