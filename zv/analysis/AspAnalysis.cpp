@@ -26,6 +26,8 @@ constexpr int kUpload = 2; // an uploaded file's name or bytes
 constexpr int kOpaque = 4; // made from a long literal of no visible meaning (encoded code)
 constexpr size_t kOpaqueSize = 200;
 constexpr size_t kMaxNested = 1 << 20;
+constexpr size_t kMaxConstant = 64 << 10;     // a variable grown past this is not copied into every use
+constexpr size_t kSubstituteBudget = 8 << 20; // all copies of constants on one page together
 
 enum ObjKind
 {
@@ -196,9 +198,10 @@ public:
                 if (!member && !target && !called) {
                     const auto c = m_consts.find(t.low);
                     const char* builtin = t.dialect == AspDialect::VBScript ? vbConstant(t.low) : nullptr;
-                    if (c != m_consts.end())
+                    if (c != m_consts.end() && m_substituted + c->second.size() <= kSubstituteBudget) {
+                        m_substituted += c->second.size();
                         t = strToken(c->second, t.dialect);
-                    else if (builtin)
+                    } else if (builtin)
                         t = strToken(builtin, t.dialect);
                 }
             }
@@ -314,14 +317,14 @@ private:
         const std::string& name = st[j].low;
         const bool literal = j + 3 == st.size() && st[j + 2].kind == AspToken::Str;
         if (literal && op.is("=")) {
-            if (!m_poisoned.count(name))
+            if (!m_poisoned.count(name) && st[j + 2].text.size() < kMaxConstant)
                 m_consts[name] = st[j + 2].text;
             return;
         }
         if (!literal)
             m_poisoned.insert(name);
         const auto c = m_consts.find(name);
-        if (literal && c != m_consts.end() && c->second.size() < kMaxNested) {
+        if (literal && c != m_consts.end() && c->second.size() < kMaxConstant) {
             c->second += st[j + 2].text;
             return;
         }
@@ -479,6 +482,7 @@ private:
     std::unordered_map<std::string, std::string> m_consts;
     std::unordered_map<std::string, Decoder> m_decoders;
     int m_depth = 0;
+    size_t m_substituted = 0; // bytes of constants copied into uses so far
 
 public:
     // Names given something other than a literal somewhere: a literal they
@@ -517,7 +521,7 @@ class Flow
 public:
     Flow(const AspSource& src, bool dotNet) : m_controls(src.controls), m_dotNet(dotNet) {}
 
-    void run(const Tokens& folded);
+    void run(Tokens&& folded);
     std::vector<Finding> findings;
     bool foldedExecute = false; // Execute of text the folding had to assemble or decode
     bool opaqueExecute = false; // code decoded at run time from a long literal
@@ -788,6 +792,14 @@ int Flow::kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into)
         if (!created || k + 1 >= s.size() || !s[k + 1].is("("))
             continue;
         const std::string& c = t.low;
+        static const std::unordered_set<std::string> kCreators = {
+            "processstartinfo", "process",         "socket",         "tcpclient",       "udpclient",
+            "sqlconnection",    "oledbconnection", "odbcconnection", "mysqlconnection", "sqlcommand",
+            "oledbcommand",     "odbccommand",     "mysqlcommand",   "sqldataadapter",  "oledbdataadapter",
+            "mysqldataadapter", "streamwriter",    "filestream",     "binarywriter",    "createtextfile",
+            "opentextfile",     "createtext",      "appendtext",     "openwrite",       "create"};
+        if (!kCreators.count(c))
+            continue;
         const auto args = argsOf(s, k);
         if (c == "processstartinfo" || (c == "process" && s[k - 1].is("new"))) {
             kind = ProcessObj;
@@ -1021,7 +1033,7 @@ bool Flow::calls(const Statement& s)
             }
             continue;
         }
-        if (!member)
+        if (!member || (t.low != "write" && t.low != "writetext" && t.low != "open" && t.low != "execute"))
             continue;
         std::string receiver;
         const int kind = receiverKind(s, k, &receiver);
@@ -1049,6 +1061,59 @@ bool Flow::calls(const Statement& s)
     return changed;
 }
 
+// Every name sinks() looks at; the rest of a long statement costs nothing.
+const std::unordered_set<std::string>& sinkNames()
+{
+    static const std::unordered_set<std::string> names = {"execute",
+                                                          "executeglobal",
+                                                          "eval",
+                                                          "jscriptevaluate",
+                                                          "executestatement",
+                                                          "addcode",
+                                                          "run",
+                                                          "exec",
+                                                          "shellexecute",
+                                                          "start",
+                                                          "load",
+                                                          "invoke",
+                                                          "compileassemblyfromsource",
+                                                          "compileassemblyfromdom",
+                                                          "compileassemblyfromfile",
+                                                          "write",
+                                                          "writeline",
+                                                          "savetofile",
+                                                          "writealltext",
+                                                          "writeallbytes",
+                                                          "appendalltext",
+                                                          "writealllines",
+                                                          "saveas",
+                                                          "connect",
+                                                          "getfolder",
+                                                          "getfiles",
+                                                          "getdirectories",
+                                                          "enumeratefiles",
+                                                          "getfilesysteminfos",
+                                                          "directoryinfo",
+                                                          "deletefile",
+                                                          "deletefolder",
+                                                          "movefile",
+                                                          "movefolder",
+                                                          "copyfile",
+                                                          "copyfolder",
+                                                          "opentextfile",
+                                                          "createtextfile",
+                                                          "loadfromfile",
+                                                          "writefile",
+                                                          "transmitfile",
+                                                          "readalltext",
+                                                          "readallbytes",
+                                                          "openread",
+                                                          "delete",
+                                                          "move",
+                                                          "copy"};
+    return names;
+}
+
 void Flow::sinks(const Statement& s)
 {
     static const char* kEvalAdvice = "一句话后门，会执行外部提交的任意脚本，请立即删除该文件并排查入侵途径";
@@ -1057,6 +1122,8 @@ void Flow::sinks(const Statement& s)
         if (t.kind != AspToken::Ident)
             continue;
         const std::string& n = t.low;
+        if (!sinkNames().count(n))
+            continue; // only the calls below need their arguments read
         const bool member = k > 0 && s[k - 1].is(".");
         std::string receiver;
         const int kind = member ? receiverKind(s, k, &receiver) : NoKind;
@@ -1168,6 +1235,9 @@ void Flow::sinks(const Statement& s)
     for (size_t k = 1; k + 1 < s.size(); ++k) {
         if (!s[k - 1].is("new") || s[k].kind != AspToken::Ident)
             continue;
+        const std::string& c = s[k].low;
+        if (c != "directoryinfo" && c != "streamreader" && c != "filestream" && c != "streamwriter")
+            continue;
         const auto a = argsOf(s, k);
         if (a.empty())
             continue;
@@ -1181,16 +1251,16 @@ void Flow::sinks(const Statement& s)
     }
 }
 
-void Flow::run(const Tokens& folded)
+void Flow::run(Tokens&& folded)
 {
     Statement cur;
-    for (const AspToken& t : folded) {
+    for (AspToken& t : folded) {
         if (t.kind == AspToken::End) {
             if (!cur.empty())
                 m_stmts.push_back(std::move(cur));
             cur.clear();
         } else {
-            cur.push_back(t);
+            cur.push_back(std::move(t));
         }
     }
     if (!cur.empty())
@@ -1298,6 +1368,7 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
         folder.m_poisoned = std::move(first.m_poisoned);
     }
     Tokens folded = folder.fold(src.tokens);
+    Tokens().swap(src.tokens); // only the folded tokens are needed from here on
     std::string normalised;
     appendCode(folded, normalised);
 
@@ -1328,7 +1399,7 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
     }
 
     Flow flow(src, dotNet);
-    flow.run(folded);
+    flow.run(std::move(folded));
     Result result;
     result.findings = std::move(flow.findings);
     // hiding code in folded literals and running it is not how pages are written
