@@ -1122,6 +1122,11 @@ void Flow::sinks(const Statement& s)
         if (t.kind != AspToken::Ident)
             continue;
         const std::string& n = t.low;
+        // long opaque literals handed to an object: a decoding component
+        if (k > 0 && s[k - 1].is(".") && k + 2 < s.size() && s[k + 1].is("(") &&
+            s[k + 2].kind == AspToken::Str && t.dialect == AspDialect::VBScript &&
+            looksEncoded(s[k + 2].text))
+            ++opaqueArguments;
         if (!sinkNames().count(n))
             continue; // only the calls below need their arguments read
         const bool member = k > 0 && s[k - 1].is(".");
@@ -1166,10 +1171,7 @@ void Flow::sinks(const Statement& s)
         }
         if (!member)
             continue;
-        // long opaque literals handed to an object: a decoding component
-        if (k + 2 < s.size() && s[k + 1].is("(") && s[k + 2].kind == AspToken::Str &&
-            t.dialect == AspDialect::VBScript && looksEncoded(s[k + 2].text))
-            ++opaqueArguments;
+
         if (((kind == Shell && (n == "run" || n == "exec")) || (kind == ShellApp && n == "shellexecute")) &&
             (argTaint() & kInput)) {
             add(true, 92, "ASPCmdShell", "执行外部提交的系统命令的ASP木马，请立即删除该文件并排查入侵途径",

@@ -435,9 +435,13 @@ void AspLexer::page(const std::string& s, AspSource& into)
             continue;
         }
         const bool xslt = startsNoCase(s, i, "<msxsl:script");
-        const size_t close = s.find('>', i);
+        const size_t close = s.find_first_of("<>", i + 1);
         if (close == std::string::npos)
             break;
+        if (s[close] == '<') {
+            i = close; // not a tag: a '<' in text or binary data
+            continue;
+        }
         if (close - i > 4096) {
             ++i; // not a tag
             continue;
