@@ -303,8 +303,13 @@ void TestZvAspAnalysis::flow_data()
                       "End Function\nExecute Dec(\"" +
                       QByteArray(260, 'q') + "\") %>")
         << "s:zv_asp_flow_obfuscated";
+    QTest::newRow("benign: quotes written as Chr in dynamic code")
+        << false
+        << QByteArray("<% n = \"title\"\nExecute(\"page_\" & n & \" = \" & Chr(34) & Now() & Chr(34)) %>")
+        << "-";
     QTest::newRow("Execute of characters")
-        << false << QByteArray("<% Execute(Chr(120) & Chr(61) & Chr(49)) %>") << "s:zv_asp_flow_obfuscated";
+        << false << QByteArray("<% Execute(Chr(120) & Chr(61) & Chr(49) & Chr(58) & Chr(121)) %>")
+        << "s:zv_asp_flow_obfuscated";
 }
 
 void TestZvAspAnalysis::flow()

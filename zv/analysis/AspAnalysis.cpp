@@ -25,6 +25,9 @@ constexpr int kInput = 1;  // a value the client chose
 constexpr int kUpload = 2; // an uploaded file's name or bytes
 constexpr int kOpaque = 4; // made from a long literal of no visible meaning (encoded code)
 constexpr size_t kOpaqueSize = 200;
+// A literal made by this many folded calls was hidden on purpose: a quote or
+// a line break written as Chr() now and then is not.
+constexpr int kHidingFolds = 4;
 constexpr size_t kMaxNested = 1 << 20;
 constexpr size_t kMaxConstant = 64 << 10;     // a variable grown past this is not copied into every use
 constexpr size_t kSubstituteBudget = 8 << 20; // all copies of constants on one page together
@@ -360,7 +363,7 @@ private:
             if (a.kind == AspToken::Str && b.kind == AspToken::Str && isConcat(op) &&
                 !(n >= floor + 4 && (st[n - 4].is(".") || st[n - 4].is("*") || st[n - 4].is("/")))) {
                 a.text += b.text;
-                a.folded = a.folded || b.folded;
+                a.folds += b.folds;
                 st.resize(n - 2);
                 continue;
             }
@@ -378,7 +381,7 @@ private:
             if (b.kind == AspToken::Num && n >= floor + 4 && st[n - 4].is("(") && a.is("char") &&
                 op.is(")")) {
                 AspToken s = strToken(std::string(1, char(b.number)), b.dialect);
-                s.folded = true;
+                s.folds = 1;
                 st.resize(n - 4);
                 st.push_back(s);
                 ++foldedCalls;
@@ -472,10 +475,15 @@ private:
             }
             if (!folded)
                 return;
+            int foldsIn = 0;
+            for (const AspToken* a : args)
+                foldsIn += a->folds;
+            if (receiver && from < open - 1)
+                foldsIn += receiver->folds;
             ++foldedCalls;
             st.resize(from);
             st.push_back(strToken(std::move(value), d));
-            st.back().folded = true;
+            st.back().folds = 1 + foldsIn;
         }
     }
 
@@ -1158,7 +1166,7 @@ void Flow::sinks(const Statement& s)
                 add(true, 90, "ASPEvalBackdoor", kEvalAdvice, "zv_asp_flow_eval");
             for (const auto& a : args())
                 for (size_t i = a.first; i < a.second; ++i)
-                    if (s[i].kind == AspToken::Str && s[i].folded)
+                    if (s[i].kind == AspToken::Str && s[i].folds >= kHidingFolds)
                         foldedExecute = true;
             if (taint & kOpaque)
                 opaqueExecute = true;
@@ -1352,7 +1360,7 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
             ++a;
         if (a < folded.size() && folded[a].kind == AspToken::Str) {
             code.emplace_back(folded[a].text, jsEval ? AspDialect::JScript : AspDialect::VBScript);
-            fromFolding += folded[a].folded;
+            fromFolding += folded[a].folds >= kHidingFolds;
         }
     }
 }

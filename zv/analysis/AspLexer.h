@@ -34,7 +34,7 @@ struct AspToken
     std::string low;  // identifiers and punctuation lower-cased
     AspDialect dialect = AspDialect::VBScript;
     long long number = 0;
-    bool folded = false; // a literal the folding made (decoded, reversed, from characters)
+    int folds = 0; // how many calls the folding undid to make this literal (Chr, StrReverse, ...)
     bool is(const char* p) const { return kind != Str && low == p; }
 };
 

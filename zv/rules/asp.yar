@@ -240,7 +240,7 @@ rule zv_asp_include_data
         level = "suspicious"
         score = 50
     strings:
-        $inc = /<!--\s*#include\s+(file|virtual)\s*=\s*"[^"\r\n]{1,200}\.(txt|log|dat|db|mdb|xml|css|js|doc|xls)"/ nocase
+        $inc = /<!--\s*#include\s+(file|virtual)\s*=\s*"[^"\r\n]{1,200}\.(txt|log|dat|db|mdb|doc|xls)"/ nocase
     condition:
         filesize < 1KB and $inc
 }
