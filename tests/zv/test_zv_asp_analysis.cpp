@@ -97,6 +97,9 @@ void TestZvAspAnalysis::normalise_data()
     QTest::newRow("code given to Execute is read as code")
         << false << QByteArray("<% Execute(\"Set o = Server.CreateObject(\"\"WScript.Shell\"\")\") %>")
         << QByteArray("Set o=Server.CreateObject(\"WScript.Shell\")") << QByteArray("\x01");
+    QTest::newRow("code after binary data with a stray '<'")
+        << false << QByteArray("GIF89a\x01<\x02\x7f\x03\x00;<%eval request(\"x\")%>", 34)
+        << QByteArray("eval request(\"x\")") << QByteArray("\x01");
     QTest::newRow("JScript regular expressions are not strings")
         << false
         << QByteArray("<%@ Language=JScript %><% var r = /[\"']/g; var o = \"Wscript\" + \".Shell\"; %>")

@@ -1369,7 +1369,7 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
 {
     const std::string text = AspLexer::narrowed(input);
     AspSource src;
-    AspLexer lexer(dotNet, fromDecoding || dotNet);
+    AspLexer lexer(dotNet, fromDecoding);
     lexer.page(text, src);
     Folder folder;
     {
