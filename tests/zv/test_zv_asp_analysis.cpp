@@ -190,6 +190,22 @@ void TestZvAspAnalysis::flow_data()
                       "Process p = new Process(); p.StartInfo = new ProcessStartInfo(f, a); p.Start();"
                       "return \"\"; } }")
         << "b:zv_aspx_flow_process";
+    QTest::newRow("VB.NET Shell") << true
+                                  << QByteArray(
+                                         "<%@ Page Language=\"VB\" %><% Dim c As String = Request(\"c\")\n"
+                                         "Shell(\"cmd.exe /c \" & c, AppWinStyle.Hide) %>")
+                                  << "b:zv_aspx_flow_process";
+    QTest::newRow("PowerShell script") << true
+                                       << QByteArray("<% using (var ps = PowerShell.Create()) { "
+                                                     "ps.AddScript(Request.Form[\"s\"]); ps.Invoke(); } %>")
+                                       << "b:zv_aspx_flow_process";
+    QTest::newRow("COM shell through reflection")
+        << true
+        << QByteArray("<% Type t = Type.GetTypeFromProgID(\"WScript.Shell\"); object o = "
+                      "Activator.CreateInstance(t);"
+                      " t.InvokeMember(\"Run\", BindingFlags.InvokeMethod, null, o, new object[] { "
+                      "Request[\"c\"] }); %>")
+        << "b:zv_aspx_flow_process";
     QTest::newRow("benign: process with fixed arguments")
         << true << QByteArray("<% Process.Start(\"notepad.exe\", Request.PhysicalPath); %>") << "-";
     // loaders and compilers

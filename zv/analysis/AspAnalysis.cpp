@@ -979,6 +979,9 @@ bool Flow::assignments(const Statement& s)
         return false;
     } else {
         size_t last = eq - 1;
+        for (size_t k = 1; k < eq; ++k)
+            if (s[k].is("as") && s[k - 1].kind == AspToken::Ident && s[k].dialect == AspDialect::VBScript)
+                last = k - 1; // Dim x As String = ...
         if (s[last].is(")") || s[last].is("]")) {
             last = matchingBack(s, last);
             if (last == 0 || last >= s.size())
@@ -1098,6 +1101,10 @@ const std::unordered_set<std::string>& sinkNames()
                                                           "connect",
                                                           "getfolder",
                                                           "getfiles",
+                                                          "shell",
+                                                          "addscript",
+                                                          "addcommand",
+                                                          "invokemember",
                                                           "getdirectories",
                                                           "enumeratefiles",
                                                           "getfilesysteminfos",
@@ -1177,8 +1184,30 @@ void Flow::sinks(const Statement& s)
                         opaqueExecute = true;
             continue;
         }
+        // VB.NET Shell("cmd /c " & x): Microsoft.VisualBasic runs the command line
+        if (n == "shell" && t.dialect == AspDialect::VBScript && m_dotNet &&
+            (!member || receiver == "interaction") && (argTaint() & kInput)) {
+            add(true, 92, "ASPXProcessShell", "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径",
+                "zv_aspx_flow_process");
+            continue;
+        }
         if (!member)
             continue;
+        // PowerShell from .NET, and COM objects driven by reflection
+        const bool script = n == "addscript" || n == "addcommand";
+        bool comCall = false;
+        if (n == "invokemember") {
+            const auto a = args();
+            if (!a.empty() && s[a[0].first].kind == AspToken::Str) {
+                const std::string method = lowerAscii(s[a[0].first].text);
+                comCall = method == "run" || method == "exec" || method == "shellexecute";
+            }
+        }
+        if ((script || comCall) && (argTaint() & kInput)) {
+            add(true, 92, "ASPXProcessShell", "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径",
+                "zv_aspx_flow_process");
+            continue;
+        }
 
         if (((kind == Shell && (n == "run" || n == "exec")) || (kind == ShellApp && n == "shellexecute")) &&
             (argTaint() & kInput)) {
