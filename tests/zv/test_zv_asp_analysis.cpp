@@ -298,6 +298,13 @@ void TestZvAspAnalysis::flow_data()
         << QByteArray("<% Set cn = Server.CreateObject(\"ADODB.Connection\")\ncn.Open Request.Form(\"dsn\")\n"
                       "cn.Execute \"SELECT 1\" %>")
         << "s:zv_asp_flow_sql";
+    QTest::newRow("benign: installer building its connection")
+        << false
+        << QByteArray(
+               "<% Set cn = Server.CreateObject(\"ADODB.Connection\")\n"
+               "cn.Open \"Provider=SQLOLEDB;Data Source=\" & Request.Form(\"server\") & \";User ID=\" & "
+               "Request.Form(\"user\")\ncn.Execute \"CREATE TABLE news (id INT)\" %>")
+        << "-";
     QTest::newRow("benign: query with a request value")
         << false
         << QByteArray("<% Set cn = Server.CreateObject(\"ADODB.Connection\")\ncn.Open \"DSN=shop\"\n"

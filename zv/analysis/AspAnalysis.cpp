@@ -509,6 +509,11 @@ struct Var
     bool contentRaw = false;
 };
 
+constexpr int kRawValue = 8; // with the taint of SQL text: the request gave all of it
+
+struct Expr;
+int withRaw(const Expr& e);
+
 struct Expr
 {
     int taint = 0;
@@ -516,6 +521,11 @@ struct Expr
     bool script = false; // names a script file
     bool literalOnly = false;
 };
+
+int withRaw(const Expr& e)
+{
+    return e.taint | (e.raw ? kRawValue : 0);
+}
 
 using Statement = std::vector<AspToken>;
 
@@ -817,11 +827,11 @@ int Flow::kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into)
                    c == "mysqlconnection") {
             kind = DbConn;
             if (!args.empty())
-                m_connTaint |= eval(s, args[0].first, args[0].second).taint;
+                m_connTaint |= withRaw(eval(s, args[0].first, args[0].second));
         } else if (c == "sqlcommand" || c == "oledbcommand" || c == "odbccommand" || c == "mysqlcommand" ||
                    c == "sqldataadapter" || c == "oledbdataadapter" || c == "mysqldataadapter") {
             if (!args.empty())
-                m_sqlTaint |= eval(s, args[0].first, args[0].second).taint;
+                m_sqlTaint |= withRaw(eval(s, args[0].first, args[0].second));
         } else if (c == "streamwriter" || c == "filestream" || c == "binarywriter" || c == "createtextfile" ||
                    c == "opentextfile" || c == "createtext" || c == "appendtext" || c == "openwrite" ||
                    (c == "create" && k >= 2 && s[k - 2].low == "file")) {
@@ -1012,9 +1022,9 @@ bool Flow::assignments(const Statement& s)
             v.kind = other->second.kind;
     }
     if (member == "connectionstring")
-        m_connTaint |= e.taint;
+        m_connTaint |= withRaw(e);
     else if (member == "commandtext")
-        m_sqlTaint |= e.taint;
+        m_sqlTaint |= withRaw(e);
     else if (member == "startinfo")
         v.kind = ProcessObj;
     if (first.is("return")) {
@@ -1062,11 +1072,12 @@ bool Flow::calls(const Statement& s)
         } else if (kind == DbConn && (t.low == "open" || t.low == "execute")) {
             const auto args = argsOf(s, k);
             if (!args.empty())
-                (t.low == "open" ? m_connTaint : m_sqlTaint) |= eval(s, args[0].first, args[0].second).taint;
+                (t.low == "open" ? m_connTaint : m_sqlTaint) |=
+                    withRaw(eval(s, args[0].first, args[0].second));
         } else if (kind == Recordset && t.low == "open") {
             const auto args = argsOf(s, k);
             if (!args.empty())
-                m_sqlTaint |= eval(s, args[0].first, args[0].second).taint;
+                m_sqlTaint |= withRaw(eval(s, args[0].first, args[0].second));
         }
     }
     return changed;
@@ -1319,10 +1330,12 @@ void Flow::run(Tokens&& folded)
     }
     for (const Statement& s : m_stmts)
         sinks(s);
-    if ((m_connTaint & kInput) && (m_sqlTaint & kInput))
+    // an installer builds its connection from form fields too, but never
+    // runs a statement the request spells out whole
+    if ((m_connTaint & kInput) && (m_sqlTaint & kRawValue))
         add(true, 65, "ASPSqlManager", "用外部提交的连接串执行任意SQL的数据库管理木马，请人工核查后删除",
             "zv_asp_flow_sql");
-    else if (m_connTaint & kInput)
+    else if (m_connTaint & kRawValue)
         add(false, 45, "ASPSqlManager", "连接外部指定数据库的ASP页面，可能是数据库管理木马，请人工核查",
             "zv_asp_flow_sql");
     if (m_listingRaw && m_touchRaw)
