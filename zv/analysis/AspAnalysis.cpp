@@ -1330,9 +1330,10 @@ void Flow::run(Tokens&& folded)
     }
     for (const Statement& s : m_stmts)
         sinks(s);
-    // an installer builds its connection from form fields too, but never
-    // runs a statement the request spells out whole
-    if ((m_connTaint & kInput) && (m_sqlTaint & kRawValue))
+    // an installer builds its connection from form fields too, but runs
+    // only its own statements; a whole connection string from the request
+    // alone is a console pointed anywhere
+    if ((m_connTaint & kInput) && (m_sqlTaint & kInput))
         add(true, 65, "ASPSqlManager", "用外部提交的连接串执行任意SQL的数据库管理木马，请人工核查后删除",
             "zv_asp_flow_sql");
     else if (m_connTaint & kRawValue)
