@@ -211,6 +211,7 @@ void TestZvDetection::detection_data()
         {"site/asp_encoded_exec.asp", "s:ASPObfuscated", "s:ASPObfuscated"},
         {"site/asp_benign_admin.asp", "-", "-"},
         {"site/aspx_benign_tools.aspx", "-", "-"},
+        {"site/asp_benign_dispatch.asp", "-", "-"},
         {"site/asp_eval.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_eval_cer.cer", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},

@@ -1027,9 +1027,6 @@ bool Flow::assignments(const Statement& s)
         m_sqlTaint |= withRaw(e);
     else if (member == "startinfo")
         v.kind = ProcessObj;
-    if (first.is("return")) {
-        // not an assignment
-    }
     return changed || v.kind != before.kind || v.pathRaw != before.pathRaw ||
            v.pathScript != before.pathScript;
 }
@@ -1460,6 +1457,11 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
         result.findings.push_back(Finding{false, 45, "ASPObfuscated",
                                           "用字符拼接或编码隐藏并执行代码的ASP页面，请人工核查",
                                           "zv_asp_flow_obfuscated"});
+    // Rules meant for tiny pages test the size: the code of a large page,
+    // once its markup is gone, must not pass for one.
+    const size_t floor = std::min<size_t>(input.size(), 4096);
+    if (normalised.size() < floor)
+        normalised.append(floor - normalised.size(), '\n');
     result.normalised = std::move(normalised);
     return result;
 }

@@ -43,8 +43,6 @@ struct AspSource
     std::vector<AspToken> tokens;
     // ids of server controls (runat="server"), whose Text or Value is input
     std::unordered_set<std::string> controls;
-    // parameters of web service methods take their values from the request
-    bool hasWebMethods = false;
 };
 
 class AspLexer
