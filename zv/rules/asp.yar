@@ -89,7 +89,7 @@ rule zv_aspx_process_shell
         $p1 = /ProcessStartInfo\s*\(/
         $p2 = /Process\s*\.\s*Start\s*\(/
         $p3 = /\.\s*StartInfo\s*\.\s*FileName/
-        $cmd1 = "cmd.exe" nocase
+        $cmd1 = /cmd\.exe\b/ nocase // not cmd.ExecuteReader()
         $cmd2 = "/bin/sh"
         $cmd3 = /"\/c\s*"/ nocase
         $cmd4 = "powershell" nocase
@@ -200,4 +200,91 @@ rule zv_asp_script_control
         $run = /\.\s*(ExecuteStatement|Eval|AddCode|Run)\s*[\( ]\s*\(?\s*(\w{1,20}\s*\(\s*)?Request/ nocase
     condition:
         $control and $run
+}
+
+rule zv_asp_xslt_script
+{
+    meta:
+        type = "ASPXsltScript"
+        advice = "借XSLT脚本块执行系统命令或外部代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 82
+    strings:
+        $ns = "urn:schemas-microsoft-com:xslt" nocase
+        $block = "msxsl:script" nocase
+        $shell = /ActiveXObject\s*\(\s*["']{1,2}wscript\.shell/ nocase
+        $eval = /\beval\s*\([^;]{1,200},\s*["']{1,2}unsafe["']{1,2}\s*\)/ nocase
+        $process = /Process\s*\.\s*Start\s*\(/
+    condition:
+        $ns and $block and ($shell or $eval or $process)
+}
+
+rule zv_asp_include_image
+{
+    meta:
+        type = "ASPForeignInclude"
+        advice = "把图片或压缩包当作脚本包含执行的ASP页面，请立即删除该文件并检查被包含的文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $inc = /<!--\s*#include\s+(file|virtual)\s*=\s*"[^"\r\n]{1,200}\.(jpe?g|gif|png|bmp|ico|rar|zip|7z)"/ nocase
+    condition:
+        $inc
+}
+
+rule zv_asp_include_data
+{
+    meta:
+        type = "ASPForeignInclude"
+        advice = "只包含一个非脚本文件的极小ASP页面，常用来执行藏在文本文件里的木马，请人工核查"
+        level = "suspicious"
+        score = 50
+    strings:
+        $inc = /<!--\s*#include\s+(file|virtual)\s*=\s*"[^"\r\n]{1,200}\.(txt|log|dat|db|mdb|doc|xls)"/ nocase
+    condition:
+        filesize < 1KB and $inc
+}
+
+rule zv_aspx_raw_sniffer
+{
+    meta:
+        type = "ASPXSniffer"
+        advice = "在服务器上开启原始套接字嗅探网络数据的ASPX木马，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $raw = /SocketType\s*\.\s*Raw/
+        $all = /IOControlCode\s*\.\s*ReceiveAll|SIO_RCVALL|0x98000001/
+    condition:
+        zv_asp_page and $raw and $all
+}
+
+rule zv_asp_script_dropper
+{
+    meta:
+        type = "ASPScriptDropper"
+        advice = "在网站目录写出脚本页面的后门投放器，请立即删除该文件和它写出的页面"
+        level = "confirmed"
+        score = 78
+    strings:
+        $open = /(StreamWriter|CreateText|CreateTextFile|AppendText|WriteAllText)\s*\(\s*(context\s*\.\s*)?Server\s*\.\s*MapPath\s*\(\s*"[^"\r\n]{1,80}\.(aspx?|asa|cer|cdx|ashx|asmx)"/ nocase
+        $request = /\.\s*Write(Line)?\s*[\( ]\s*Request\s*(\.\s*(Item|Form|QueryString|Params))?\s*[\[\(]/ nocase
+        $include = /\.\s*Write(Line)?\s*\(\s*"<!--\s*#include\s+(file|virtual)\s*=/ nocase
+    condition:
+        $open and ($request or $include)
+}
+
+rule zv_aspx_upload_beside
+{
+    meta:
+        type = "ASPXUploader"
+        advice = "把上传文件按原名保存到页面所在目录的页面，可被用来上传木马，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $here = /Request\s*\.\s*PhysicalPath/
+        $name = /GetFileName\s*\(\s*\w{1,40}\s*\.\s*FileName\s*\)/
+        $save = /new\s+FileStream\s*\(|\.\s*SaveAs\s*\(/
+    condition:
+        $here and $name and $save
 }
