@@ -40,6 +40,8 @@ enum Taint : std::uint32_t
     Files = 2,       // an uploaded file (name or content)
     Decrypted = 4,   // input run through a cipher or a XOR with a key
     InputHandle = 8, // a file opened under a name from the request
+    Socket = 32,     // a network connection
+    Remote = 64,     // data read from a network connection
     ParamShift = 16, // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
@@ -417,6 +419,7 @@ const char* const kAdviceWrite = "按外部提交的文件名写入外部提交�
 const char* const kAdviceInclude = "直接包含外部提交的文件路径，可执行任意上传的代码，请人工核查";
 const char* const kAdviceIncludeUpload = "直接包含上传的临时文件执行，属于后门，请立即删除该文件";
 const char* const kAdvicePreg = "以带 e 修饰符的正则替换执行外部提交的内容，请立即删除该文件";
+const char* const kAdviceRemote = "从网络连接读取指令后执行，属于反弹后门，请立即删除该文件并排查入侵途径";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -1161,8 +1164,7 @@ private:
             return Value();
         if (VarState* state = findVar(name)) {
             v = state->v;
-        } else if (!m_assignedAnywhere.count(name) &&
-                   (m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(name)))) {
+        } else if (m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(name))) {
             // Never set in this file, but named by its own form or pulled
             // in by extract(): under register_globals it is the request.
             v = tainted(Input);
@@ -1218,6 +1220,14 @@ private:
         }
         VarState& state = m_frames.back().vars[name];
         if (key.empty()) {
+            // Inside a block the old value may survive: its origin stays.
+            const int base = m_frames.size() > 1 ? m_frames.back().depth + 1 : 0;
+            if (m_depth > base && (state.v.taint & (kRequest | Remote)) && !(value.taint & kRequest)) {
+                value.taint |= state.v.taint;
+                value.lead = value.lead || state.v.lead;
+                value.known = false;
+                value.str.clear();
+            }
             state.v = std::move(value);
             state.elems.clear();
             return;
@@ -1587,6 +1597,8 @@ private:
 
     void codeSink(const Value& v, const char* rule)
     {
+        if (v.taint & Remote)
+            report(true, 85, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & Decrypted)
             report(true, 89, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
         else if (v.taint & kRequest)
@@ -1597,6 +1609,8 @@ private:
 
     void commandSink(const Value& v, const char* rule)
     {
+        if (v.taint & Remote)
+            report(true, 85, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & kRequest)
             report(true, 86, "PHPCommandShell", kAdviceCommand, rule);
         if (Summary* s = currentSummary())
@@ -1774,6 +1788,13 @@ private:
                 return tainted(Input);
             return Value();
         }
+        if (f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client" || f == "socket_create" ||
+            f == "socket_accept" || f == "stream_socket_accept")
+            return tainted(Socket, false);
+        if ((f == "fgets" || f == "fread" || f == "fgetc" || f == "socket_read" || f == "stream_get_line" ||
+             f == "stream_get_contents" || f == "fgetss") &&
+            (arg(0).taint & Socket))
+            return tainted(Remote);
         if (f == "getallheaders" || f == "apache_request_headers")
             return tainted(Input);
         if (f == "file_get_contents" && arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
@@ -1800,7 +1821,7 @@ private:
                 di = 2;
             else if (f == "implode" || f == "join" || f == "explode" || f == "pack")
                 di = args.size() > 1 ? 1 : 0;
-            Value r = tainted(arg(di).taint & ~InputHandle, arg(di).lead);
+            Value r = tainted(arg(di).taint & ~(InputHandle | Socket), arg(di).lead);
             if (f == "implode" || f == "join" || f == "sprintf" || f == "vsprintf" || f == "array_merge")
                 for (const Value& a : args)
                     r.taint |= a.taint & ~InputHandle;
@@ -1825,8 +1846,6 @@ private:
     const bool m_final;
 
 public:
-    std::unordered_set<std::string> m_assignedAnywhere; // from the first pass
-
 private:
     std::vector<Frame> m_frames;
     std::unordered_map<std::string, Value> m_properties;
@@ -1936,7 +1955,6 @@ Result analysePhp(const std::string& text, bool fromDecoding)
     Interpreter first(tokens, text, summaries, fields, false);
     first.run();
     Interpreter second(tokens, text, summaries, fields, true);
-    second.m_assignedAnywhere = std::move(first.everAssigned);
     second.run();
     result.findings = std::move(second.findings);
 
