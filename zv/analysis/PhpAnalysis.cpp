@@ -347,6 +347,50 @@ bool isValidator(const std::string& f)
     return kNames.count(f) != 0;
 }
 
+// Literal decoders for names of any length (the decoder's own ones skip
+// texts too short to be a payload).
+bool decodeBase64(const std::string& in, std::string& out)
+{
+    unsigned buffer = 0;
+    int bits = 0;
+    for (unsigned char c : in) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+' || c == '-')
+            v = 62;
+        else if (c == '/' || c == '_')
+            v = 63;
+        else if (c == '=' || std::isspace(c))
+            continue;
+        else
+            return false;
+        buffer = (buffer << 6) | unsigned(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((buffer >> bits) & 0xFF);
+        }
+    }
+    return true;
+}
+
+bool decodeHex(const std::string& in, std::string& out)
+{
+    if (in.size() % 2)
+        return false;
+    for (size_t i = 0; i < in.size(); i += 2) {
+        if (!std::isxdigit((unsigned char)in[i]) || !std::isxdigit((unsigned char)in[i + 1]))
+            return false;
+        out += char(std::stoi(in.substr(i, 2), nullptr, 16));
+    }
+    return true;
+}
+
 long long parseNumber(const std::string& text)
 {
     std::string t;
@@ -452,6 +496,7 @@ public:
     size_t replacementCount = 0;
     bool interesting = false; // a folded name worth scanning the normalised text for
     bool dynamicCode = false; // eval, assert, create_function or a call through a variable
+    bool runsCode = false;    // eval, assert, create_function or preg_replace /e
 
 private:
     // Statements ------------------------------------------------------------
@@ -1429,11 +1474,11 @@ private:
         }
         if (f == "base64_decode") {
             std::string r;
-            return Decoder::base64(s, r) && done(std::move(r));
+            return decodeBase64(s, r) && done(std::move(r));
         }
         if (f == "hex2bin") {
             std::string r;
-            return Decoder::hex(s, r) && done(std::move(r));
+            return decodeHex(s, r) && done(std::move(r));
         }
         if (f == "urldecode" || f == "rawurldecode") {
             std::string r;
@@ -1455,7 +1500,7 @@ private:
         if (f == "pack" && args.size() >= 2) {
             if ((s == "H*" || (s.size() > 1 && s[0] == 'H')) && args[1].known) {
                 std::string r;
-                return Decoder::hex(args[1].str, r) && done(std::move(r));
+                return decodeHex(args[1].str, r) && done(std::move(r));
             }
             if (s == "C*" || s == "c*") {
                 std::string r;
@@ -1694,6 +1739,7 @@ private:
 
         if (isCodeSink(f)) {
             dynamicCode = true;
+            runsCode = true;
             codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
             if (hiddenName)
                 report(true, 70, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
@@ -1723,7 +1769,7 @@ private:
                 ((pat.taint & kRequest) && pat.lead))
                 report(true, 80, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
             if (evalFlag)
-                dynamicCode = true;
+                dynamicCode = runsCode = true;
             return tainted(arg(2).taint, arg(2).lead);
         }
         const int cb = callbackIndex(f);
@@ -1958,7 +2004,7 @@ Result analysePhp(const std::string& text, bool fromDecoding)
     second.run();
     result.findings = std::move(second.findings);
 
-    if (second.dynamicCode) {
+    if (second.runsCode) {
         for (const Token& tok : tokens.list) {
             if (tok.kind == TokKind::Str && isPackedBlob(tok.text)) {
                 Finding f;
