@@ -1643,11 +1643,11 @@ private:
     void codeSink(const Value& v, const char* rule)
     {
         if (v.taint & Remote)
-            report(true, 85, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
+            report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & Decrypted)
-            report(true, 89, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
+            report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
         else if (v.taint & kRequest)
-            report(true, 87, "PHPEvalBackdoor", kAdviceEval, rule);
+            report(true, 66, "PHPEvalBackdoor", kAdviceEval, rule);
         if (Summary* s = currentSummary())
             s->toCode |= v.taint & kParamMask;
     }
@@ -1655,9 +1655,9 @@ private:
     void commandSink(const Value& v, const char* rule)
     {
         if (v.taint & Remote)
-            report(true, 85, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
+            report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & kRequest)
-            report(true, 86, "PHPCommandShell", kAdviceCommand, rule);
+            report(true, 65, "PHPCommandShell", kAdviceCommand, rule);
         if (Summary* s = currentSummary())
             s->toCommand |= v.taint & kParamMask;
     }
@@ -1665,12 +1665,12 @@ private:
     void includeSink(const Value& v)
     {
         if (v.taint & Files)
-            report(true, 80, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         else if ((v.taint & Input) && v.lead)
             report(false, 46, "PHPFileInclude", kAdviceInclude, "zv_php_flow_include");
         else if (v.known ? (v.str.compare(0, 11, "php://input") == 0 || v.str.compare(0, 5, "data:") == 0)
                          : ((v.taint & Input) && v.prefix.compare(0, 5, "data:") == 0))
-            report(true, 80, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         if (Summary* s = currentSummary())
             if (v.lead)
                 s->toInclude |= v.taint & kParamMask;
@@ -1688,9 +1688,9 @@ private:
             const Value& a = args[i];
             if ((sum.toCode & bit) || (sum.toCommand & bit)) {
                 if (a.taint & Decrypted)
-                    report(true, 89, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
+                    report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
                 else if (a.taint & kRequest)
-                    report(true, 85, "PHPTaintedExecution", kAdviceWrapper, "zv_php_flow_wrapper");
+                    report(true, 63, "PHPTaintedExecution", kAdviceWrapper, "zv_php_flow_wrapper");
                 if (Summary* s = currentSummary()) {
                     if (sum.toCode & bit)
                         s->toCode |= a.taint & kParamMask;
@@ -1714,7 +1714,7 @@ private:
     {
         dynamicCode = true;
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
-            report(true, 84, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+            report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
@@ -1742,7 +1742,7 @@ private:
             runsCode = true;
             codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
             if (hiddenName)
-                report(true, 70, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+                report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
             return Value();
         }
         if (isCommandSink(f)) {
@@ -1750,7 +1750,7 @@ private:
             if (f == "pcntl_exec")
                 commandSink(arg(1), "zv_php_flow_command");
             if (hiddenName)
-                report(true, 70, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+                report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
             return Value();
         }
         if (f == "preg_replace" || f == "mb_ereg_replace" || f == "mb_eregi_replace") {
@@ -1767,7 +1767,7 @@ private:
             }
             if ((evalFlag && ((arg(1).taint | arg(2).taint) & kRequest)) ||
                 ((pat.taint & kRequest) && pat.lead))
-                report(true, 80, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+                report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
             if (evalFlag)
                 dynamicCode = runsCode = true;
             return tainted(arg(2).taint, arg(2).lead);
@@ -1781,15 +1781,15 @@ private:
                 if (i != ci)
                     otherInput = otherInput || (args[i].taint & kRequest);
             if ((callback.taint & kRequest) && callback.lead)
-                report(true, 84, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+                report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
             if (callback.known && !callback.isNum) {
                 const std::string name = lower(callback.str);
                 if (isCodeSink(name) || isCommandSink(name)) {
                     dynamicCode = true;
                     if (otherInput)
-                        report(true, 84, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+                        report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
                     if (callback.transformed)
-                        report(true, 70, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+                        report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
                 }
             }
             if (callback.object && f == "call_user_func" && m_summaries.count("__invoke")) {
@@ -1801,7 +1801,7 @@ private:
         }
         if (f == "file_put_contents") {
             if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest))
-                report(true, 72, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
         if (f == "fopen") {
@@ -1815,12 +1815,12 @@ private:
         }
         if (f == "fwrite" || f == "fputs") {
             if ((arg(0).taint & InputHandle) && (arg(1).taint & kRequest))
-                report(true, 72, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
         if (f == "move_uploaded_file" || f == "copy" || f == "rename") {
             if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest) && arg(1).lead && f != "rename")
-                report(true, 72, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
         if (f == "extract" || f == "import_request_variables" ||
