@@ -635,7 +635,7 @@ private:
 
     bool isOp(size_t i, const char* op) const
     {
-        return i < t.size() && t[i].kind == TokKind::Op && t[i].text == op;
+        return i < t.size() && t[i].kind == TokKind::Op && t[i].text[0] == op[0] && t[i].text == op;
     }
 
     bool isIdent(size_t i, const char* name) const
@@ -653,7 +653,7 @@ private:
                 return 16;
             return -1;
         }
-        if (tok.kind != TokKind::Op)
+        if (tok.kind != TokKind::Op || !std::strchr("=.+-*/%^|&?<>!", tok.text[0]))
             return -1;
         static const std::unordered_map<std::string, int> kPrec = {
             {"=", 2},    {".=", 2},  {"+=", 2},   {"-=", 2},  {"*=", 2},  {"/=", 2},  {"%=", 2},  {"^=", 2},
@@ -1983,11 +1983,104 @@ std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
     return out;
 }
 
+// Three marks, each within `gap` bytes of the one before.
+bool denseMarks(const std::string& text, const char* mark, size_t gap)
+{
+    const size_t m = std::strlen(mark);
+    size_t last = std::string::npos, run = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (const void* hit = memmem(p, size_t(end - p), mark, m)) {
+        const size_t at = size_t(static_cast<const char*>(hit) - text.data());
+        run = (last != std::string::npos && at - last <= gap + m) ? run + 1 : 1;
+        if (run >= 3)
+            return true;
+        last = at;
+        p = static_cast<const char*>(hit) + m;
+    }
+    return false;
+}
+
+bool hasLongEncodedRun(const std::string& text)
+{
+    size_t run = 0;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '+' || c == '/') {
+            if (++run >= 2000)
+                return true;
+        } else {
+            run = 0;
+        }
+    }
+    return false;
+}
+
+// Code that never touches the request, a socket or a run-time variable name
+// has no flow to follow: most of a framework is skipped at memmem speed.
+bool worthAnalysing(const std::string& text)
+{
+    static const char* const kNeedles[] = {"$_GET",
+                                           "$_POST",
+                                           "$_REQUEST",
+                                           "$_COOKIE",
+                                           "$_FILES",
+                                           "HTTP_",
+                                           "php://input",
+                                           "getallheaders",
+                                           "apache_request_headers",
+                                           "getenv",
+                                           "fsockopen",
+                                           "socket_create",
+                                           "stream_socket_client",
+                                           "${",
+                                           "GLOBALS",
+                                           "extract($_",
+                                           "extract ($_",
+                                           "parse_str",
+                                           "import_request_variables",
+                                           "strrev",
+                                           "str_rot13"};
+    for (const char* needle : kNeedles)
+        if (memmem(text.data(), text.size(), needle, std::strlen(needle)))
+            return true;
+    // Names cut into pieces: literals glued end to end ('cr'.'eat'), chr()
+    // chains, runs of \x escapes, a packed hex name, or a long encoded blob.
+    if (denseMarks(text, "'.'", 12) || denseMarks(text, "\".\"", 12) || denseMarks(text, "' . '", 14) ||
+        denseMarks(text, "chr(", 24) || denseMarks(text, "\\x", 6) ||
+        memmem(text.data(), text.size(), "'H*'", 4) || hasLongEncodedRun(text))
+        return true;
+    // An old page of its own form, read through register_globals.
+    if (text.size() > 2 * 1024 * 1024 ||
+        !(memmem(text.data(), text.size(), "name=", 5) || memmem(text.data(), text.size(), "NAME=", 5)))
+        return false;
+    static const char* const kSinks[] = {"system",
+                                         "exec",
+                                         "passthru",
+                                         "popen",
+                                         "eval",
+                                         "assert",
+                                         "`",
+                                         "fwrite",
+                                         "fputs",
+                                         "file_put_contents",
+                                         "move_uploaded_file",
+                                         "copy"};
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = char(std::tolower((unsigned char)text[i]));
+        for (const char* sink : kSinks)
+            if (c == sink[0] && strncasecmp(text.data() + i, sink, std::strlen(sink)) == 0)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Result analysePhp(const std::string& text, bool fromDecoding)
 {
     Result result;
+    if (!worthAnalysing(text))
+        return result;
     const bool hasTag = text.find("<?") != std::string::npos;
     const bool codeFirst = fromDecoding || (!hasTag && text.find('$') != std::string::npos);
     const Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);

@@ -1,5 +1,6 @@
 #include "PhpTokenizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -63,6 +64,7 @@ public:
 
     Tokens run(bool codeFirst)
     {
+        out.list.reserve(std::min(m_max, n / 6 + 16));
         if (!codeFirst)
             html();
         while (i < n && !full()) {
@@ -180,6 +182,8 @@ private:
             if (c == '(' && cast())
                 continue;
             for (const char* op : kOps) {
+                if (op[0] != char(c))
+                    continue;
                 const size_t len = std::strlen(op);
                 if (s.compare(i, len, op) == 0) {
                     push(TokKind::Op, start, len, op);
