@@ -1983,8 +1983,8 @@ std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
     return out;
 }
 
-// Three marks, each within `gap` bytes of the one before.
-bool denseMarks(const std::string& text, const char* mark, size_t gap)
+// `count` marks, each within `gap` bytes of the one before.
+bool denseMarks(const std::string& text, const char* mark, size_t gap, size_t count = 3)
 {
     const size_t m = std::strlen(mark);
     size_t last = std::string::npos, run = 0;
@@ -1993,7 +1993,7 @@ bool denseMarks(const std::string& text, const char* mark, size_t gap)
     while (const void* hit = memmem(p, size_t(end - p), mark, m)) {
         const size_t at = size_t(static_cast<const char*>(hit) - text.data());
         run = (last != std::string::npos && at - last <= gap + m) ? run + 1 : 1;
-        if (run >= 3)
+        if (run >= count)
             return true;
         last = at;
         p = static_cast<const char*>(hit) + m;
@@ -2045,7 +2045,7 @@ bool worthAnalysing(const std::string& text)
             return true;
     // Names cut into pieces: literals glued end to end ('cr'.'eat'), chr()
     // chains, runs of \x escapes, a packed hex name, or a long encoded blob.
-    if (denseMarks(text, "'.'", 12) || denseMarks(text, "\".\"", 12) || denseMarks(text, "' . '", 14) ||
+    if (denseMarks(text, "'.'", 10, 2) || denseMarks(text, "\".\"", 10, 2) || denseMarks(text, "' . '", 12, 2) ||
         denseMarks(text, "chr(", 24) || denseMarks(text, "\\x", 6) ||
         memmem(text.data(), text.size(), "'H*'", 4) || hasLongEncodedRun(text))
         return true;
