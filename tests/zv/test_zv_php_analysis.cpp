@@ -170,7 +170,16 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php $c = $_POST['c']; if ($short) { $c = 'ls'; } system($c);")
         << "zv_php_flow_command";
 
+    QTest::newRow("flood of a named host")
+        << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
+                      "fwrite($s, str_repeat('X', 1024)); fclose($s); }")
+        << "zv_php_flow_flood";
+
     // The same words in ordinary code.
+    QTest::newRow("worker on a fixed host")
+        << QByteArray("<?php $q = $_GET['queue']; while (true) { $s = fsockopen('127.0.0.1', 11300); "
+                      "fwrite($s, 'reserve ' . intval($q)); fclose($s); }")
+        << "-";
     QTest::newRow("validated page include")
         << QByteArray("<?php $page = basename($_GET['p']); include 'pages/' . $page . '.php';") << "-";
     QTest::newRow("escaped command argument")

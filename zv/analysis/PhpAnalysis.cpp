@@ -464,6 +464,7 @@ const char* const kAdviceInclude = "直接包含外部提交的文件路径，�
 const char* const kAdviceIncludeUpload = "直接包含上传的临时文件执行，属于后门，请立即删除该文件";
 const char* const kAdvicePreg = "以带 e 修饰符的正则替换执行外部提交的内容，请立即删除该文件";
 const char* const kAdviceRemote = "从网络连接读取指令后执行，属于反弹后门，请立即删除该文件并排查入侵途径";
+const char* const kAdviceFlood = "按外部提交的目标反复发起网络连接的攻击脚本，请立即删除该文件";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -494,9 +495,11 @@ public:
     std::unordered_set<std::string> everAssigned;
     std::vector<Replacement> replacements; // by token index; end == 0 means none
     size_t replacementCount = 0;
-    bool interesting = false; // a folded name worth scanning the normalised text for
-    bool dynamicCode = false; // eval, assert, create_function or a call through a variable
-    bool runsCode = false;    // eval, assert, create_function or preg_replace /e
+    bool interesting = false;   // a folded name worth scanning the normalised text for
+    bool dynamicCode = false;   // eval, assert, create_function or a call through a variable
+    bool runsCode = false;      // eval, assert, create_function or preg_replace /e
+    bool endlessLoop = false;   // while (1), while (true), for (;;)
+    bool socketToInput = false; // a connection to a host named by the request
 
 private:
     // Statements ------------------------------------------------------------
@@ -523,6 +526,10 @@ private:
                 functionDefinition();
                 return;
             }
+            if ((k == "while" && isOp(p + 1, "(") && p + 3 < t.size() && isOp(p + 3, ")") &&
+                 (t[p + 2].text == "1" || strcasecmp(t[p + 2].text.c_str(), "true") == 0)) ||
+                (k == "for" && isOp(p + 1, "(") && isOp(p + 2, ";") && isOp(p + 3, ";")))
+                endlessLoop = true;
             if (k == "foreach" && isOp(p + 1, "(")) {
                 foreachHead();
                 return;
@@ -1834,6 +1841,8 @@ private:
                 return tainted(Input);
             return Value();
         }
+        if ((f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client") && (arg(0).taint & Input))
+            socketToInput = true;
         if (f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client" || f == "socket_create" ||
             f == "socket_accept" || f == "stream_socket_accept")
             return tainted(Socket, false);
@@ -1983,95 +1992,134 @@ std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
     return out;
 }
 
-// `count` marks, each within `gap` bytes of the one before.
-bool denseMarks(const std::string& text, const char* mark, size_t gap, size_t count = 3)
-{
-    const size_t m = std::strlen(mark);
-    size_t last = std::string::npos, run = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (const void* hit = memmem(p, size_t(end - p), mark, m)) {
-        const size_t at = size_t(static_cast<const char*>(hit) - text.data());
-        run = (last != std::string::npos && at - last <= gap + m) ? run + 1 : 1;
-        if (run >= count)
-            return true;
-        last = at;
-        p = static_cast<const char*>(hit) + m;
-    }
-    return false;
-}
-
-bool hasLongEncodedRun(const std::string& text)
-{
-    size_t run = 0;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '+' || c == '/') {
-            if (++run >= 2000)
-                return true;
-        } else {
-            run = 0;
-        }
-    }
-    return false;
-}
-
 // Code that never touches the request, a socket or a run-time variable name
-// has no flow to follow: most of a framework is skipped at memmem speed.
+// has no flow to follow: most of a framework is skipped after one quick pass
+// over its bytes.
 bool worthAnalysing(const std::string& text)
 {
-    static const char* const kNeedles[] = {"$_GET",
-                                           "$_POST",
-                                           "$_REQUEST",
-                                           "$_COOKIE",
-                                           "$_FILES",
-                                           "HTTP_",
-                                           "php://input",
-                                           "getallheaders",
-                                           "apache_request_headers",
-                                           "getenv",
-                                           "fsockopen",
-                                           "socket_create",
-                                           "stream_socket_client",
-                                           "${",
-                                           "GLOBALS",
-                                           "extract($_",
-                                           "extract ($_",
-                                           "parse_str",
-                                           "import_request_variables",
-                                           "strrev",
-                                           "str_rot13"};
-    for (const char* needle : kNeedles)
-        if (memmem(text.data(), text.size(), needle, std::strlen(needle)))
-            return true;
-    // Names cut into pieces: literals glued end to end ('cr'.'eat'), chr()
-    // chains, runs of \x escapes, a packed hex name, or a long encoded blob.
-    if (denseMarks(text, "'.'", 10, 2) || denseMarks(text, "\".\"", 10, 2) || denseMarks(text, "' . '", 12, 2) ||
-        denseMarks(text, "chr(", 24) || denseMarks(text, "\\x", 6) ||
-        memmem(text.data(), text.size(), "'H*'", 4) || hasLongEncodedRun(text))
-        return true;
-    // An old page of its own form, read through register_globals.
-    if (text.size() > 2 * 1024 * 1024 ||
-        !(memmem(text.data(), text.size(), "name=", 5) || memmem(text.data(), text.size(), "NAME=", 5)))
-        return false;
+    struct Mark
+    {
+        const char* text;
+        bool anyCase; // a function name (PHP ignores its case)
+    };
+    // Enough alone: request input, sockets, names built at run time.
+    static const Mark kSources[] = {
+        {"$_GET", false},
+        {"$_POST", false},
+        {"$_REQUEST", false},
+        {"$_COOKIE", false},
+        {"$_FILES", false},
+        {"${", false},
+        {"HTTP_", false},
+        {"GLOBALS", false},
+        {"php://input", true},
+        {"getallheaders", true},
+        {"apache_request_headers", true},
+        {"getenv", true},
+        {"fsockopen", true},
+        {"socket_create", true},
+        {"stream_socket_client", true},
+        {"extract($_", true},
+        {"extract ($_", true},
+        {"parse_str", true},
+        {"import_request_variables", true},
+        {"strrev", true},
+        {"str_rot13", true},
+        {"'H*'", false},
+    };
+    // A page of its own form read through register_globals needs a sink.
     static const char* const kSinks[] = {"system",
                                          "exec",
                                          "passthru",
                                          "popen",
                                          "eval",
                                          "assert",
-                                         "`",
                                          "fwrite",
                                          "fputs",
                                          "file_put_contents",
                                          "move_uploaded_file",
                                          "copy"};
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = char(std::tolower((unsigned char)text[i]));
-        for (const char* sink : kSinks)
-            if (c == sink[0] && strncasecmp(text.data() + i, sink, std::strlen(sink)) == 0)
+    // Pieces glued end to end, chr() chains and \x runs: the last position
+    // of each and how many came close together.
+    struct Dense
+    {
+        const char* text;
+        size_t gap, count, last = std::string::npos, run = 0;
+    } dense[] = {{"'.'", 10, 2}, {"\".\"", 10, 2}, {"' . '", 12, 2}, {"chr(", 24, 3}, {"\\x", 6, 3}};
+    static const char* const kDenseMarks[] = {"'.'", "\".\"", "' . '", "chr(", "\\x"};
+
+    // Which marks can start at a byte, so most bytes cost one lookup.
+    struct Tables
+    {
+        bool encoded[256] = {};
+        std::vector<std::pair<int, int>> at[256]; // (0 source, 1 dense, 2 sink, 3 name), index
+    };
+    static const Tables tables = [] {
+        Tables tb;
+        auto add = [&tb](char first, bool anyCase, int kind, int index) {
+            if (anyCase) {
+                tb.at[(unsigned char)std::tolower((unsigned char)first)].push_back({kind, index});
+                tb.at[(unsigned char)std::toupper((unsigned char)first)].push_back({kind, index});
+            } else {
+                tb.at[(unsigned char)first].push_back({kind, index});
+            }
+        };
+        for (int c = 0; c < 256; ++c)
+            tb.encoded[c] = std::isalnum(c) || c == '+' || c == '/';
+        for (size_t k = 0; k < sizeof kSources / sizeof *kSources; ++k)
+            add(kSources[k].text[0], kSources[k].anyCase, 0, int(k));
+        for (int k = 0; k < 5; ++k)
+            add(kDenseMarks[k][0], false, 1, k);
+        for (size_t k = 0; k < sizeof kSinks / sizeof *kSinks; ++k)
+            add(kSinks[k][0], true, 2, int(k));
+        add('`', false, 2, -1);
+        add('n', true, 3, 0);
+        return tb;
+    }();
+
+    const size_t n = text.size();
+    const char* d = text.data();
+    bool sawName = false, sawSink = false;
+    size_t run = 0;
+    auto matches = [&](size_t i, const char* needle, bool anyCase) {
+        if (i + 1 >= n || (anyCase ? (d[i + 1] | 32) != needle[1] : d[i + 1] != needle[1]))
+            return false;
+        const size_t len = std::strlen(needle);
+        return n - i >= len &&
+               (anyCase ? strncasecmp(d + i, needle, len) : std::strncmp(d + i, needle, len)) == 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = d[i];
+        if (tables.encoded[c]) {
+            if (++run >= 2000)
                 return true;
+        } else {
+            run = 0;
+        }
+        // Names only start a word; inside one nothing can match.
+        if (i > 0 && unsigned((c | 32) - 'a') < 26 && tables.encoded[(unsigned char)d[i - 1]])
+            continue;
+        for (const auto& [kind, k] : tables.at[c]) {
+            if (kind == 0) {
+                if (matches(i, kSources[k].text, kSources[k].anyCase))
+                    return true;
+            } else if (kind == 1) {
+                Dense& m = dense[k];
+                if (!matches(i, m.text, false))
+                    continue;
+                m.run = (m.last != std::string::npos && i - m.last <= m.gap + std::strlen(m.text)) ? m.run + 1
+                                                                                                   : 1;
+                if (m.run >= m.count)
+                    return true;
+                m.last = i;
+            } else if (kind == 2) {
+                sawSink = sawSink || k < 0 || matches(i, kSinks[k], true);
+            } else {
+                sawName = sawName || matches(i, "name=", true);
+            }
+        }
     }
-    return false;
+    return sawName && sawSink;
 }
 
 } // namespace
@@ -2097,6 +2145,17 @@ Result analysePhp(const std::string& text, bool fromDecoding)
     second.run();
     result.findings = std::move(second.findings);
 
+    // Connections to a host the request names, opened in an endless loop:
+    // a page that floods whatever target it is given.
+    if (second.socketToInput && second.endlessLoop) {
+        Finding f;
+        f.confirmed = true;
+        f.score = 60;
+        f.type = "PHPFloodTool";
+        f.advice = kAdviceFlood;
+        f.rule = "zv_php_flow_flood";
+        result.findings.push_back(std::move(f));
+    }
     if (second.runsCode) {
         for (const Token& tok : tokens.list) {
             if (tok.kind == TokKind::Str && isPackedBlob(tok.text)) {
