@@ -1215,7 +1215,14 @@ private:
         if (name == "this")
             return Value();
         if (VarState* state = findVar(name)) {
-            v = state->v;
+            // Long known texts count against the budget each time they are
+            // read, so a loop of reads cannot copy without end.
+            if (state->v.known && state->v.str.size() > 4096 && !spend(state->v.str.size())) {
+                v = tainted(state->v.taint, state->v.lead);
+                v.arr = state->v.arr;
+            } else {
+                v = state->v;
+            }
         } else if (m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(name))) {
             // Never set in this file, but named by its own form or pulled
             // in by extract(): under register_globals it is the request.
