@@ -1248,8 +1248,10 @@ private:
             return it == m_properties.end() ? Value() : it->second;
         }
         const VarState* state = findVar(lv.lvar);
-        if (!state)
-            return lv.lkey.empty() ? Value() : Value();
+        if (!state) // "$cmd .= ..." on a field of the page's own form
+            return m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(lv.lvar))
+                       ? tainted(Input)
+                       : Value();
         if (lv.lkey.empty())
             return state->v;
         const auto it = state->elems.find(lv.lkey);
