@@ -166,6 +166,10 @@ void TestZvPhpAnalysis::flows_data()
                                     << "zv_php_flow_preg_eval";
     QTest::newRow("hidden name, no input")
         << QByteArray("<?php $f = strrev('tressa'); $f($data);") << "zv_php_flow_hidden_name";
+    QTest::newRow("kept through a branch without braces")
+        << QByteArray(
+               "<?php $c = $_POST['c']; if ($c == '') $c = 'id'; else $c = $c . ' 2>&1'; exec($c, $out);")
+        << "zv_php_flow_command";
     QTest::newRow("kept through a block")
         << QByteArray("<?php $c = $_POST['c']; if ($short) { $c = 'ls'; } system($c);")
         << "zv_php_flow_command";

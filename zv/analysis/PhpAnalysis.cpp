@@ -557,6 +557,25 @@ private:
                 }
                 return;
             }
+            // A branch without braces: the one statement it guards may not run.
+            if ((k == "if" || k == "elseif" || k == "while") && isOp(p + 1, "(") && m_guarded < 32) {
+                ++p;
+                primary(); // the condition, read for its calls
+                if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
+                    ++m_guarded;
+                    statement();
+                    --m_guarded;
+                }
+                return;
+            }
+            if (k == "else" && p + 1 < t.size() && !isOp(p + 1, "{") && !isOp(p + 1, ":") &&
+                !isIdent(p + 1, "if") && m_guarded < 32) {
+                ++p;
+                ++m_guarded;
+                statement();
+                --m_guarded;
+                return;
+            }
             if (k == "echo" || k == "print" || k == "else" || k == "do" || k == "try" || k == "case" ||
                 k == "default" || k == "as" || k == "static" || k == "public" || k == "private" ||
                 k == "protected" || k == "final" || k == "abstract" || k == "var" || k == "const" ||
@@ -1283,7 +1302,8 @@ private:
         if (key.empty()) {
             // Inside a block the old value may survive: its origin stays.
             const int base = m_frames.size() > 1 ? m_frames.back().depth + 1 : 0;
-            if (m_depth > base && (state.v.taint & (kRequest | Remote)) && !(value.taint & kRequest)) {
+            if ((m_depth > base || m_guarded > 0) && (state.v.taint & (kRequest | Remote)) &&
+                !(value.taint & kRequest)) {
                 value.taint |= state.v.taint;
                 value.lead = value.lead || state.v.lead;
                 value.known = false;
@@ -1915,6 +1935,7 @@ private:
     std::unordered_map<std::string, Value> m_properties;
     size_t p = 0;
     int m_depth = 0;
+    int m_guarded = 0; // inside the statement of a branch without braces
     int m_nesting = 0;
     size_t m_folded = 0;
 };
