@@ -65,11 +65,6 @@ struct Value
     std::string superglobal;
 };
 
-bool isSpecialTaint(const Value& v)
-{
-    return (v.taint & kRequest) != 0;
-}
-
 Value knownString(std::string s, bool transformed)
 {
     Value v;
@@ -470,10 +465,9 @@ const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执�
 class Interpreter
 {
 public:
-    Interpreter(const Php::Tokens& tokens, const std::string& source,
-                std::unordered_map<std::string, Summary>& summaries,
+    Interpreter(const Php::Tokens& tokens, std::unordered_map<std::string, Summary>& summaries,
                 const std::unordered_set<std::string>& formFields, bool final)
-        : t(tokens.list), parts(tokens.parts), src(source), m_summaries(summaries), m_formFields(formFields),
+        : t(tokens.list), parts(tokens.parts), m_summaries(summaries), m_formFields(formFields),
           m_final(final)
     {
         m_frames.push_back(Frame());
@@ -492,11 +486,9 @@ public:
 
     std::vector<Finding> findings;
     std::unordered_set<std::string> assigned; // every variable name written anywhere
-    std::unordered_set<std::string> everAssigned;
-    std::vector<Replacement> replacements; // by token index; end == 0 means none
+    std::vector<Replacement> replacements;    // by token index; end == 0 means none
     size_t replacementCount = 0;
     bool interesting = false;   // a folded name worth scanning the normalised text for
-    bool dynamicCode = false;   // eval, assert, create_function or a call through a variable
     bool runsCode = false;      // eval, assert, create_function or preg_replace /e
     bool endlessLoop = false;   // while (1), while (true), for (;;)
     bool socketToInput = false; // a connection to a host named by the request
@@ -620,7 +612,6 @@ private:
                         t[p - 1].kind == TokKind::Ident || isOp(p - 1, "?"))) {
                 VarState& var = frame.vars[t[p].text];
                 var.v = tainted(1u << (ParamShift + params));
-                everAssigned.insert(t[p].text);
                 ++params;
             }
         }
@@ -1289,7 +1280,6 @@ private:
             value.known = false;
             value.str.clear();
         }
-        everAssigned.insert(name);
         if (name.compare(0, 2, "->") == 0) {
             Value& prop = m_properties[name.substr(2)];
             if (key.empty())
@@ -1748,7 +1738,6 @@ private:
     Value dynamicCall(const Value& callee, const std::vector<Value>& args, size_t calleeStart,
                       size_t calleeEnd)
     {
-        dynamicCode = true;
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
             report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
         if (callee.object && m_summaries.count("__invoke"))
@@ -1769,12 +1758,8 @@ private:
             static const Value kNone;
             return i < args.size() ? args[i] : kNone;
         };
-        bool anyInput = false;
-        for (const Value& a : args)
-            anyInput = anyInput || (a.taint & kRequest);
 
         if (isCodeSink(f)) {
-            dynamicCode = true;
             runsCode = true;
             codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
             if (hiddenName)
@@ -1805,7 +1790,7 @@ private:
                 ((pat.taint & kRequest) && pat.lead))
                 report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
             if (evalFlag)
-                dynamicCode = runsCode = true;
+                runsCode = true;
             return tainted(arg(2).taint, arg(2).lead);
         }
         const int cb = callbackIndex(f);
@@ -1821,7 +1806,6 @@ private:
             if (callback.known && !callback.isNum) {
                 const std::string name = lower(callback.str);
                 if (isCodeSink(name) || isCommandSink(name)) {
-                    dynamicCode = true;
                     if (otherInput)
                         report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
                     if (callback.transformed)
@@ -1918,13 +1902,11 @@ private:
                 r.known = false;
             return r;
         }
-        (void)anyInput;
         return Value();
     }
 
     const std::vector<Token>& t;
     const std::vector<std::vector<Php::StrPart>>& parts;
-    const std::string& src;
     std::unordered_map<std::string, Summary>& m_summaries;
     const std::unordered_set<std::string>& m_formFields;
     const bool m_final;
@@ -2169,9 +2151,9 @@ Result analysePhp(const std::string& text, bool fromDecoding)
     // First pass: what each function does with its parameters, and which
     // variables are written anywhere. Second pass: the findings.
     std::unordered_map<std::string, Summary> summaries;
-    Interpreter first(tokens, text, summaries, fields, false);
+    Interpreter first(tokens, summaries, fields, false);
     first.run();
-    Interpreter second(tokens, text, summaries, fields, true);
+    Interpreter second(tokens, summaries, fields, true);
     second.run();
     result.findings = std::move(second.findings);
 
