@@ -1196,8 +1196,9 @@ private:
             out = Value();
             out.superglobal = name;
             out.taint = name == "_SERVER" || name == "GLOBALS"
-                            ? 0
-                            : (name == "_FILES" || name == "HTTP_POST_FILES" ? Files : Input);
+                            ? 0u
+                            : (name == "_FILES" || name == "HTTP_POST_FILES" ? std::uint32_t(Files)
+                                                                             : std::uint32_t(Input));
             out.lead = out.taint != 0;
             return true;
         }
