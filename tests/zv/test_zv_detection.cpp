@@ -145,11 +145,11 @@ void TestZvDetection::detection_data()
         {"site/php_create_function.php", "b:PHPCreateFunction", "b:PHPCreateFunction"},
         {"site/php_preg_replace_e.php", "b:PHPPregReplaceExec", "b:PHPPregReplaceExec"},
         // names hidden by rot13, hex escapes, chr() and concatenation
-        {"site/php_rot13_name.php", "b:PHPObfuscatedName", "b:PHPObfuscatedName"},
-        {"site/php_hex_name.php", "b:PHPObfuscatedName", "b:PHPObfuscatedName"},
-        {"site/php_chr_assert.php", "b:PHPObfuscatedName", "b:PHPVariableFunction"},
-        {"site/php_chr_system.php", "s:PHPVariableFunction", "b:PHPVariableFunction"},
-        {"site/php_concat_assert.php", "s:PHPVariableFunction", "b:PHPVariableFunction"},
+        {"site/php_rot13_name.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_hex_name.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_chr_assert.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_chr_system.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_concat_assert.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
         // command shells, managers, uploads, loaders, families
         {"site/php_cmd_direct.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"site/php_cmd_two_step.php", "b:PHPCommandShell", "b:PHPCommandShell"},
@@ -172,13 +172,21 @@ void TestZvDetection::detection_data()
         {"site/php_tiny_command.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"site/php_agent_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
         {"site/php_script_writer.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
-        {"site/php_braced_concat.php", "s:PHPObfuscatedName", "b:PHPVariableFunction"},
+        {"site/php_braced_concat.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
         {"site/php_session_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
         {"site/php_remote_eval.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
         {"site/php_filter_callback.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
         {"site/php_eval_glued_b64.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"site/php_data_include.php", "b:PHPEncodedPayload", "b:PHPEvalBackdoor"},
         // PHP: names assembled at run time and input followed to its sink
+        {"site/php_flow_xor_name.php", "b:PHPEvalBackdoor", "b:PHPEvalBackdoor"},
+        {"site/php_flow_register_globals.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_flow_wrapper.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_flow_socket.php", "b:PHPReverseShell", "b:PHPReverseShell"},
+        {"site/php_flow_callback_input.php", "b:PHPCallbackBackdoor", "b:PHPCallbackBackdoor"},
+        {"site/php_flow_writer.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
+        {"site/php_flow_benign_router.php", "-", "-"},
+        {"site/php_flow_benign_form.php", "-", "-"},
         // PHP: tools that do not run commands (managers, dumpers, mailers, tunnels)
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
@@ -253,7 +261,7 @@ void TestZvDetection::detection_data()
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/escaped_literal.php", "b:PHPObfuscatedName", "b:PHPCommandShell"},
-        {"enc/hidden_base64.php", "-", "b:PHPCommandShell"},
+        {"enc/hidden_base64.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"enc/hidden_hex.php", "-", "b:PHPCommandShell"},
         {"enc/three_layers.php", "-", "b:PHPCommandShell"},
         // the same words in harmless use

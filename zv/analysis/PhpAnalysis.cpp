@@ -1,10 +1,2195 @@
 #include "LanguageAnalysers.h"
 
+#include "Decoder.h"
+#include "PhpTokenizer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+
+// The PHP analysis: tokens in, a normalised text (names and constants folded)
+// and source-to-sink findings out. It evaluates the code once in order, like
+// a very small interpreter that knows only strings: a variable holds a known
+// string, a known array, or an unknown value marked with where it came from
+// (request input, an uploaded file, a function parameter). Functions are
+// summarised in a first pass (which parameters reach which sink or come back
+// out) so that input passed through a wrapper is still followed. Control
+// flow is ignored: both branches of an if count, loops run once.
 namespace Analysis {
 
-Result analysePhp(const std::string&, bool)
+namespace {
+
+using Php::Token;
+using Php::TokKind;
+
+constexpr size_t kMaxTokens = 2'000'000;
+constexpr size_t kMaxKnown = 64 * 1024;          // longest string we keep as known
+constexpr size_t kFoldBudget = 16 * 1024 * 1024; // bytes of folded strings per file
+constexpr int kMaxDepth = 150;                   // expression nesting we follow
+constexpr size_t kMaxArray = 256;                // known array elements kept
+
+// Where an unknown value came from.
+enum Taint : std::uint32_t
 {
-    return {};
+    Input = 1,       // the request: parameters, cookies, headers, body
+    Files = 2,       // an uploaded file (name or content)
+    Decrypted = 4,   // input run through a cipher or a XOR with a key
+    InputHandle = 8, // a file opened under a name from the request
+    Socket = 32,     // a network connection
+    Remote = 64,     // data read from a network connection
+    ParamShift = 16, // bit 16 + i: the function's parameter i
+};
+constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
+constexpr std::uint32_t kRequest = Input | Files;
+
+struct Value
+{
+    bool known = false;
+    bool isNum = false;
+    bool transformed = false; // built from pieces by an operation
+    bool lead = false;        // its text starts with tainted data
+    bool object = false;      // new Class(...)
+    std::uint32_t taint = 0;
+    long long num = 0;
+    std::string str;    // the text when known
+    std::string prefix; // the known start of an unknown text
+    std::shared_ptr<std::vector<Value>> arr;
+    // Where it can be assigned.
+    bool lvalue = false;
+    std::string lvar, lkey; // lkey: "" whole variable, "*" unknown element
+    std::string superglobal;
+};
+
+Value knownString(std::string s, bool transformed)
+{
+    Value v;
+    v.known = true;
+    v.str = std::move(s);
+    v.transformed = transformed;
+    return v;
+}
+
+Value numberValue(long long n)
+{
+    Value v;
+    v.known = true;
+    v.isNum = true;
+    v.num = n;
+    v.str = std::to_string(n);
+    return v;
+}
+
+Value tainted(std::uint32_t bits, bool lead = true)
+{
+    Value v;
+    v.taint = bits;
+    v.lead = lead;
+    return v;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower((unsigned char)c));
+    return s;
+}
+
+bool isIdentifier(const std::string& s, size_t maxLen = 64)
+{
+    if (s.empty() || s.size() > maxLen || !(std::isalpha((unsigned char)s[0]) || s[0] == '_'))
+        return false;
+    for (char c : s)
+        if (!(std::isalnum((unsigned char)c) || c == '_'))
+            return false;
+    return true;
+}
+
+bool isPrintable(const std::string& s, size_t maxLen)
+{
+    if (s.size() > maxLen)
+        return false;
+    for (unsigned char c : s)
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+    return true;
+}
+
+// Functions that run their argument as PHP code, or as a shell command.
+bool isCodeSink(const std::string& f)
+{
+    return f == "eval" || f == "assert" || f == "create_function";
+}
+
+bool isCommandSink(const std::string& f)
+{
+    static const std::unordered_set<std::string> kNames = {
+        "system", "exec", "passthru", "shell_exec", "popen", "proc_open", "pcntl_exec", "expect_popen"};
+    return kNames.count(f) != 0;
+}
+
+bool passesThrough(const std::string& f);
+int callbackIndex(const std::string& f);
+
+// Names whose folding makes the normalised text worth a scan of its own.
+bool isInterestingName(const std::string& name)
+{
+    if (name.size() > 40)
+        return false;
+    const std::string f = lower(name);
+    static const std::unordered_set<std::string> kMore = {"_get",
+                                                          "_post",
+                                                          "_request",
+                                                          "_cookie",
+                                                          "_server",
+                                                          "_files",
+                                                          "globals",
+                                                          "file_put_contents",
+                                                          "fwrite",
+                                                          "fopen",
+                                                          "move_uploaded_file",
+                                                          "include",
+                                                          "require",
+                                                          "getenv",
+                                                          "getallheaders",
+                                                          "php://input"};
+    return isCodeSink(f) || isCommandSink(f) || callbackIndex(f) != -2 || kMore.count(f) ||
+           (passesThrough(f) && f != "implode" && f != "join" && f != "sprintf" && f != "explode");
+}
+
+// Callbacks: the argument holding the callback, -1 for the last one.
+int callbackIndex(const std::string& f)
+{
+    static const std::unordered_map<std::string, int> kIndex = {
+        {"call_user_func", 0},
+        {"call_user_func_array", 0},
+        {"array_map", 0},
+        {"array_filter", 1},
+        {"array_walk", 1},
+        {"array_walk_recursive", 1},
+        {"array_reduce", 1},
+        {"usort", 1},
+        {"uasort", 1},
+        {"uksort", 1},
+        {"ob_start", 0},
+        {"register_shutdown_function", 0},
+        {"register_tick_function", 0},
+        {"iterator_apply", 1},
+        {"preg_replace_callback", 1},
+        {"mb_ereg_replace_callback", 1},
+        {"forward_static_call", 0},
+        {"forward_static_call_array", 0},
+        {"header_register_callback", 0},
+        {"set_error_handler", 0},
+        {"set_exception_handler", 0},
+        {"array_udiff", -1},
+        {"array_uintersect", -1},
+        {"array_diff_ukey", -1},
+        {"array_intersect_ukey", -1},
+        {"spl_autoload_register", 0},
+    };
+    const auto it = kIndex.find(f);
+    return it == kIndex.end() ? -2 : it->second;
+}
+
+// Functions whose result carries their first argument's data.
+bool passesThrough(const std::string& f)
+{
+    static const std::unordered_set<std::string> kNames = {
+        "trim",
+        "ltrim",
+        "rtrim",
+        "chop",
+        "stripslashes",
+        "stripcslashes",
+        "base64_decode",
+        "urldecode",
+        "rawurldecode",
+        "gzinflate",
+        "gzuncompress",
+        "gzdecode",
+        "str_rot13",
+        "strrev",
+        "hex2bin",
+        "strtolower",
+        "strtoupper",
+        "ucfirst",
+        "lcfirst",
+        "html_entity_decode",
+        "htmlspecialchars_decode",
+        "substr",
+        "mb_substr",
+        "convert_uudecode",
+        "json_decode",
+        "unserialize",
+        "reset",
+        "end",
+        "current",
+        "next",
+        "array_pop",
+        "array_shift",
+        "array_values",
+        "array_slice",
+        "array_reverse",
+        "explode",
+        "implode",
+        "join",
+        "str_split",
+        "strval",
+        "base64_encode",
+        "bin2hex",
+        "pack",
+        "unpack",
+        "array_keys",
+        "array_merge",
+        "stream_get_contents",
+        "fread",
+        "fgets",
+        "file_get_contents",
+        "file",
+        "readfile",
+        "urlencode",
+        "rawurlencode",
+        "gzencode",
+        "gzdeflate",
+        "gzcompress",
+        "iconv",
+        "mb_convert_encoding",
+        "utf8_decode",
+        "utf8_encode",
+        "sprintf",
+        "vsprintf",
+        "str_pad",
+        "nl2br",
+        "array_combine",
+        "each",
+        "key",
+        "array_change_key_case",
+        "func_get_args",
+        "str_ireplace",
+        "str_replace",
+        "preg_replace",
+        "strtr",
+        "substr_replace",
+        "array_flip",
+    };
+    return kNames.count(f) != 0;
+}
+
+// Functions whose result no longer carries input in a useful form.
+bool isValidator(const std::string& f)
+{
+    static const std::unordered_set<std::string> kNames = {
+        "escapeshellarg",
+        "escapeshellcmd",
+        "intval",
+        "floatval",
+        "boolval",
+        "count",
+        "strlen",
+        "md5",
+        "sha1",
+        "crc32",
+        "hash",
+        "is_numeric",
+        "in_array",
+        "preg_match",
+        "basename_valid",
+        "realpath",
+        "htmlspecialchars",
+        "htmlentities",
+        "preg_quote",
+        "addslashes",
+        "ctype_alnum",
+        "abs",
+        "max",
+        "min",
+        "round",
+        "ceil",
+        "floor",
+        "mysql_real_escape_string",
+        "mysqli_real_escape_string",
+        "filter_var",
+        "password_hash",
+        "crypt",
+        "uniqid",
+        "mt_rand",
+        "rand",
+        "time",
+        "date",
+        "strpos",
+        "stripos",
+        "strcmp",
+        "strcasecmp",
+        "array_key_exists",
+        "isset",
+        "empty",
+        "is_file",
+        "is_dir",
+        "file_exists",
+        "ord",
+        "settype",
+        "gettype",
+        "serialize",
+        "var_export",
+        "print_r",
+        "json_encode",
+    };
+    return kNames.count(f) != 0;
+}
+
+// Literal decoders for names of any length (the decoder's own ones skip
+// texts too short to be a payload).
+bool decodeBase64(const std::string& in, std::string& out)
+{
+    unsigned buffer = 0;
+    int bits = 0;
+    for (unsigned char c : in) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+' || c == '-')
+            v = 62;
+        else if (c == '/' || c == '_')
+            v = 63;
+        else if (c == '=' || std::isspace(c))
+            continue;
+        else
+            return false;
+        buffer = (buffer << 6) | unsigned(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((buffer >> bits) & 0xFF);
+        }
+    }
+    return true;
+}
+
+bool decodeHex(const std::string& in, std::string& out)
+{
+    if (in.size() % 2)
+        return false;
+    for (size_t i = 0; i < in.size(); i += 2) {
+        if (!std::isxdigit((unsigned char)in[i]) || !std::isxdigit((unsigned char)in[i + 1]))
+            return false;
+        out += char(std::stoi(in.substr(i, 2), nullptr, 16));
+    }
+    return true;
+}
+
+long long parseNumber(const std::string& text)
+{
+    std::string t;
+    for (char c : text)
+        if (c != '_')
+            t += c;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        return std::strtoll(t.c_str() + 2, nullptr, 16);
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'b' || t[1] == 'B'))
+        return std::strtoll(t.c_str() + 2, nullptr, 2);
+    if (t.find_first_of(".eE") != std::string::npos) {
+        const double d = std::strtod(t.c_str(), nullptr);
+        return std::isfinite(d) && std::fabs(d) < 9e18 ? (long long)d : 0;
+    }
+    if (t.size() > 1 && t[0] == '0')
+        return std::strtoll(t.c_str() + 1, nullptr, 8);
+    return std::strtoll(t.c_str(), nullptr, 10);
+}
+
+bool numericText(const std::string& s, long long& n)
+{
+    if (s.empty() || s.size() > 18)
+        return false;
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (size_t k = i; k < s.size(); ++k)
+        if (!std::isdigit((unsigned char)s[k]))
+            return false;
+    n = std::strtoll(s.c_str(), nullptr, 10);
+    return true;
+}
+
+struct Summary
+{
+    std::uint32_t toCode = 0, toCommand = 0, toInclude = 0; // parameter bits reaching each sink
+    std::uint32_t returns = 0;                              // parameter bits (and taint) coming back
+    bool returnsLead = false;
+};
+
+struct VarState
+{
+    Value v;
+    std::unordered_map<std::string, Value> elems;
+};
+
+struct Frame
+{
+    std::string function;
+    int depth = 0;
+    std::unordered_map<std::string, VarState> vars;
+    bool inputVariables = false; // extract($_POST) and the like ran here
+};
+
+struct Replacement
+{
+    size_t end = 0;
+    std::string text;
+};
+
+const char* const kAdviceEval = "外部提交的内容经变量传递后被当作代码执行，属于一句话后门，请立即删除该文件";
+const char* const kAdviceCommand =
+    "外部提交的内容经变量传递后被当作系统命令执行，请立即删除该文件并排查入侵途径";
+const char* const kAdviceCallee = "把外部提交的内容当作函数名调用的后门，请立即删除该文件";
+const char* const kAdviceCallback = "以回调函数执行外部提交的内容，属于隐藏后门，请立即删除该文件";
+const char* const kAdviceName = "用拼接或编码隐藏危险函数名后调用，属于混淆后门，请立即删除该文件";
+const char* const kAdviceWrapper = "外部提交的内容经自定义函数转交给代码或命令执行，请立即删除该文件";
+const char* const kAdviceLoader = "解密外部提交的载荷后执行，属于加密通信的后门工具，请立即删除该文件";
+const char* const kAdviceWrite = "按外部提交的文件名写入外部提交的内容，可植入任意脚本，请立即删除该文件";
+const char* const kAdviceInclude = "直接包含外部提交的文件路径，可执行任意上传的代码，请人工核查";
+const char* const kAdviceIncludeUpload = "直接包含上传的临时文件执行，属于后门，请立即删除该文件";
+const char* const kAdvicePreg = "以带 e 修饰符的正则替换执行外部提交的内容，请立即删除该文件";
+const char* const kAdviceRemote = "从网络连接读取指令后执行，属于反弹后门，请立即删除该文件并排查入侵途径";
+const char* const kAdviceFlood = "按外部提交的目标反复发起网络连接的攻击脚本，请立即删除该文件";
+const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
+
+class Interpreter
+{
+public:
+    Interpreter(const Php::Tokens& tokens, std::unordered_map<std::string, Summary>& summaries,
+                const std::unordered_set<std::string>& formFields, bool final)
+        : t(tokens.list), parts(tokens.parts), m_summaries(summaries), m_formFields(formFields),
+          m_final(final)
+    {
+        m_frames.push_back(Frame());
+    }
+
+    void run()
+    {
+        const size_t n = t.size();
+        while (p < n) {
+            const size_t before = p;
+            statement();
+            if (p == before)
+                ++p;
+        }
+    }
+
+    std::vector<Finding> findings;
+    std::unordered_set<std::string> assigned; // every variable name written anywhere
+    std::vector<Replacement> replacements;    // by token index; end == 0 means none
+    size_t replacementCount = 0;
+    bool interesting = false;   // a folded name worth scanning the normalised text for
+    bool runsCode = false;      // eval, assert, create_function or preg_replace /e
+    bool endlessLoop = false;   // while (1), while (true), for (;;)
+    bool socketToInput = false; // a connection to a host named by the request
+
+private:
+    // Statements ------------------------------------------------------------
+
+    void statement()
+    {
+        const Token& tok = t[p];
+        if (tok.kind == TokKind::Op && tok.text == "{") {
+            ++m_depth;
+            ++p;
+            return;
+        }
+        if (tok.kind == TokKind::Op && tok.text == "}") {
+            --m_depth;
+            ++p;
+            if (m_frames.size() > 1 && m_depth <= m_frames.back().depth)
+                m_frames.pop_back();
+            return;
+        }
+        if (tok.kind == TokKind::Ident) {
+            const std::string k = lower(tok.text);
+            if (k == "function" && p + 1 < t.size() &&
+                (t[p + 1].kind == TokKind::Ident || (t[p + 1].text == "&" && p + 2 < t.size()))) {
+                functionDefinition();
+                return;
+            }
+            if ((k == "while" && isOp(p + 1, "(") && p + 3 < t.size() && isOp(p + 3, ")") &&
+                 (t[p + 2].text == "1" || strcasecmp(t[p + 2].text.c_str(), "true") == 0)) ||
+                (k == "for" && isOp(p + 1, "(") && isOp(p + 2, ";") && isOp(p + 3, ";")))
+                endlessLoop = true;
+            if (k == "foreach" && isOp(p + 1, "(")) {
+                foreachHead();
+                return;
+            }
+            if (k == "global") {
+                ++p;
+                while (p < t.size() && t[p].kind == TokKind::Var) {
+                    auto& globals = m_frames.front().vars;
+                    const auto it = globals.find(t[p].text);
+                    if (it != globals.end() && m_frames.size() > 1)
+                        m_frames.back().vars[t[p].text] = it->second;
+                    ++p;
+                    if (isOp(p, ","))
+                        ++p;
+                }
+                return;
+            }
+            if (k == "return") {
+                ++p;
+                Value v = expr(0);
+                if (m_frames.size() > 1) {
+                    Summary& s = m_summaries[m_frames.back().function];
+                    s.returns |= v.taint;
+                    s.returnsLead = s.returnsLead || v.lead;
+                }
+                return;
+            }
+            // A branch without braces: the one statement it guards may not run.
+            if ((k == "if" || k == "elseif" || k == "while") && isOp(p + 1, "(") && m_guarded < 32) {
+                ++p;
+                primary(); // the condition, read for its calls
+                if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
+                    ++m_guarded;
+                    statement();
+                    --m_guarded;
+                }
+                return;
+            }
+            if (k == "else" && p + 1 < t.size() && !isOp(p + 1, "{") && !isOp(p + 1, ":") &&
+                !isIdent(p + 1, "if") && m_guarded < 32) {
+                ++p;
+                ++m_guarded;
+                statement();
+                --m_guarded;
+                return;
+            }
+            if (k == "echo" || k == "print" || k == "else" || k == "do" || k == "try" || k == "case" ||
+                k == "default" || k == "as" || k == "static" || k == "public" || k == "private" ||
+                k == "protected" || k == "final" || k == "abstract" || k == "var" || k == "const" ||
+                k == "namespace" || k == "use" || k == "finally" || k == "throw") {
+                ++p;
+                return;
+            }
+            if ((k == "class" || k == "interface" || k == "trait") && p + 1 < t.size()) {
+                // Skip the head; the body's methods are read as functions.
+                while (p < t.size() && !isOp(p, "{") && !isOp(p, ";"))
+                    ++p;
+                return;
+            }
+        }
+        expr(0);
+    }
+
+    void functionDefinition()
+    {
+        ++p; // function
+        if (isOp(p, "&"))
+            ++p;
+        const std::string name = lower(t[p].text);
+        ++p;
+        if (!isOp(p, "("))
+            return;
+        Frame frame;
+        frame.function = name;
+        frame.depth = m_depth;
+        int params = 0;
+        int paren = 0;
+        for (; p < t.size(); ++p) {
+            if (isOp(p, "(")) {
+                ++paren;
+            } else if (isOp(p, ")")) {
+                if (--paren == 0) {
+                    ++p;
+                    break;
+                }
+            } else if (t[p].kind == TokKind::Var && paren == 1 && params < 8 &&
+                       (isOp(p - 1, "(") || isOp(p - 1, ",") || isOp(p - 1, "&") || isOp(p - 1, "...") ||
+                        t[p - 1].kind == TokKind::Ident || isOp(p - 1, "?"))) {
+                VarState& var = frame.vars[t[p].text];
+                var.v = tainted(1u << (ParamShift + params));
+                ++params;
+            }
+        }
+        // A return type, then the body or ';' for an abstract method.
+        while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
+            ++p;
+        if (isOp(p, "{")) {
+            m_frames.push_back(std::move(frame));
+            m_summaries[name]; // known as ours from now on
+        }
+    }
+
+    void foreachHead()
+    {
+        p += 2;
+        const Value source = expr(0);
+        if (!(p < t.size() && t[p].kind == TokKind::Ident && lower(t[p].text) == "as"))
+            return;
+        ++p;
+        Value item = tainted(source.taint, source.lead);
+        while (p < t.size() && !isOp(p, ")")) {
+            if (isOp(p, "&") || isOp(p, "=>")) {
+                ++p;
+                continue;
+            }
+            if (t[p].kind == TokKind::Var) {
+                assign(t[p].text, "", item);
+                ++p;
+                continue;
+            }
+            break;
+        }
+        if (isOp(p, ")"))
+            ++p;
+    }
+
+    // Expressions -----------------------------------------------------------
+
+    bool isOp(size_t i, const char* op) const
+    {
+        return i < t.size() && t[i].kind == TokKind::Op && t[i].text[0] == op[0] && t[i].text == op;
+    }
+
+    bool isIdent(size_t i, const char* name) const
+    {
+        return i < t.size() && t[i].kind == TokKind::Ident && strcasecmp(t[i].text.c_str(), name) == 0;
+    }
+
+    static int binaryPrecedence(const Token& tok)
+    {
+        if (tok.kind == TokKind::Ident) {
+            const std::string k = lower(tok.text);
+            if (k == "or" || k == "xor" || k == "and")
+                return 1;
+            if (k == "instanceof")
+                return 16;
+            return -1;
+        }
+        if (tok.kind != TokKind::Op || !std::strchr("=.+-*/%^|&?<>!", tok.text[0]))
+            return -1;
+        static const std::unordered_map<std::string, int> kPrec = {
+            {"=", 2},    {".=", 2},  {"+=", 2},   {"-=", 2},  {"*=", 2},  {"/=", 2},  {"%=", 2},  {"^=", 2},
+            {"|=", 2},   {"&=", 2},  {"?\?=", 2}, {"<<=", 2}, {">>=", 2}, {"**=", 2}, {"?", 3},   {"??", 4},
+            {"||", 5},   {"&&", 6},  {"|", 7},    {"^", 8},   {"&", 9},   {"==", 10}, {"!=", 10}, {"===", 10},
+            {"!==", 10}, {"<>", 10}, {"<=>", 10}, {"<", 11},  {"<=", 11}, {">", 11},  {">=", 11}, {".", 12},
+            {"<<", 13},  {">>", 13}, {"+", 14},   {"-", 14},  {"*", 15},  {"/", 15},  {"%", 15},  {"**", 17},
+        };
+        const auto it = kPrec.find(tok.text);
+        return it == kPrec.end() ? -1 : it->second;
+    }
+
+    Value expr(int minPrec)
+    {
+        if (++m_nesting > kMaxDepth || p >= t.size()) {
+            --m_nesting;
+            return Value();
+        }
+        const size_t start = p;
+        Value left = unary();
+        while (p < t.size()) {
+            const Token& op = t[p];
+            const int prec = binaryPrecedence(op);
+            if (prec < 0 || prec < minPrec)
+                break;
+            const std::string o = op.text;
+            if (prec == 2) {
+                if (!left.lvalue)
+                    break;
+                ++p;
+                if (isOp(p, "&"))
+                    ++p; // =& reference
+                Value rhs = expr(2);
+                Value result;
+                if (o == "=")
+                    result = rhs;
+                else if (o == ".=")
+                    result = concat(current(left), rhs);
+                else if (o == "^=" || o == "|=" || o == "&=")
+                    result = bitwise(o[0], current(left), rhs);
+                else if (o == "?\?=")
+                    result = merge(current(left), rhs);
+                else
+                    result = tainted(current(left).taint | rhs.taint, false);
+                assign(left.lvar, left.lkey, result);
+                result.lvalue = false;
+                left = result;
+                continue;
+            }
+            if (o == "?") {
+                ++p;
+                Value a = left;
+                if (!isOp(p, ":"))
+                    a = expr(0);
+                if (isOp(p, ":"))
+                    ++p;
+                Value b = expr(4);
+                left = merge(a, b);
+                continue;
+            }
+            ++p;
+            const bool rightAssoc = o == "??" || o == "**";
+            Value right = expr(rightAssoc ? prec : prec + 1);
+            if (o == ".")
+                left = concat(left, right);
+            else if (o == "^" || o == "|" || o == "&")
+                left = bitwise(o[0], left, right);
+            else if (o == "??")
+                left = merge(left, right);
+            else if (o == "+" || o == "-" || o == "*" || o == "/" || o == "%" || o == "<<" || o == ">>")
+                left = arithmetic(o, left, right);
+            else
+                left = Value(); // comparisons and logic give a boolean
+            noteFolded(start, left);
+        }
+        --m_nesting;
+        return left;
+    }
+
+    // A folded string where the code had an expression: the normalised
+    // text spells it as a literal.
+    void noteFolded(size_t start, const Value& v)
+    {
+        if (!m_final || !v.known || v.isNum || !v.transformed || !isPrintable(v.str, 200))
+            return;
+        std::string quoted = "'";
+        for (char c : v.str) {
+            if (c == '\'' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        quoted += '\'';
+        interesting = interesting || isInterestingName(v.str);
+        replace(start, p, std::move(quoted));
+    }
+
+    void replace(size_t begin, size_t end, std::string text)
+    {
+        if (begin >= end)
+            return;
+        if (replacements.size() < t.size())
+            replacements.resize(t.size());
+        Replacement& r = replacements[begin];
+        if (end >= r.end) {
+            if (r.end == 0)
+                ++replacementCount;
+            r.end = end;
+            r.text = std::move(text);
+        }
+    }
+
+    Value unary()
+    {
+        if (p >= t.size())
+            return Value();
+        const Token& tok = t[p];
+        if (tok.kind == TokKind::Op) {
+            const std::string& o = tok.text;
+            if (o == "@" || o == "&" || o == "...") {
+                ++p;
+                return unary();
+            }
+            if (o == "!") {
+                ++p;
+                unary();
+                return Value();
+            }
+            if (o == "-" || o == "+") {
+                ++p;
+                Value v = unary();
+                if (v.known && v.isNum)
+                    return numberValue(o == "-" ? -v.num : v.num);
+                return tainted(v.taint, false);
+            }
+            if (o == "~") {
+                const size_t start = p++;
+                Value v = unary();
+                if (v.known && v.isNum)
+                    return numberValue(~v.num);
+                if (v.known) {
+                    std::string s = v.str;
+                    for (char& c : s)
+                        c = char(~(unsigned char)c);
+                    Value r = knownString(std::move(s), true);
+                    noteFolded(start, r);
+                    return r;
+                }
+                return tainted(v.taint, false);
+            }
+            if (o == "++" || o == "--") {
+                ++p;
+                unary();
+                return Value();
+            }
+            if (o.size() > 2 && o[0] == '(' && o.back() == ')') { // a cast
+                ++p;
+                Value v = unary();
+                if (o == "(string)" || o == "(binary)" || o == "(array)" || o == "(object)") {
+                    v.lvalue = false;
+                    return v;
+                }
+                return Value();
+            }
+        }
+        const size_t start = p;
+        return postfix(primary(), start);
+    }
+
+    Value primary()
+    {
+        const Token& tok = t[p];
+        switch (tok.kind) {
+        case TokKind::Str: {
+            ++p;
+            if (tok.parts < 0)
+                return knownString(tok.text, false);
+            return interpolate(parts[size_t(tok.parts)], p - 1);
+        }
+        case TokKind::Num:
+            ++p;
+            return numberValue(parseNumber(tok.text));
+        case TokKind::Backtick: {
+            ++p;
+            Value v =
+                tok.parts < 0 ? knownString(tok.text, false) : interpolate(parts[size_t(tok.parts)], p - 1);
+            commandSink(v, "zv_php_flow_command");
+            return Value();
+        }
+        case TokKind::Var:
+            ++p;
+            return readVariable(tok.text, p - 1);
+        case TokKind::End:
+            return Value();
+        case TokKind::Ident:
+            return identifier();
+        case TokKind::Op:
+            break;
+        }
+        const std::string& o = tok.text;
+        if (o == "$" && isOp(p + 1, "{")) {
+            const size_t start = p;
+            p += 2;
+            Value name = expr(0);
+            if (isOp(p, "}"))
+                ++p;
+            if (name.known && isIdentifier(name.str)) {
+                if (name.transformed && m_final)
+                    replace(start, p, "$" + name.str);
+                interesting = interesting || (m_final && name.transformed && isInterestingName(name.str));
+                return readVariable(name.str, start);
+            }
+            return tainted(name.taint, false);
+        }
+        if (o == "$" && p + 1 < t.size() && (t[p + 1].kind == TokKind::Var || isOp(p + 1, "$"))) {
+            ++p;
+            Value name = unary();
+            if (name.known && isIdentifier(name.str))
+                return readVariable(name.str, p);
+            return Value();
+        }
+        if (o == "(") {
+            ++p;
+            Value v = expr(0);
+            while (p < t.size() && !isOp(p, ")") && !isOp(p, ";") && !isOp(p, "{") && !isOp(p, "}")) {
+                const size_t before = p;
+                expr(0);
+                if (p == before)
+                    ++p;
+            }
+            if (isOp(p, ")"))
+                ++p;
+            v.lvalue = false;
+            return v;
+        }
+        if (o == "[") {
+            ++p;
+            return arrayLiteral("]");
+        }
+        return Value();
+    }
+
+    Value interpolate(const std::vector<Php::StrPart>& pieces, size_t at)
+    {
+        Value v = knownString("", false);
+        bool first = true;
+        for (const Php::StrPart& piece : pieces) {
+            Value part;
+            if (!piece.isVar) {
+                part = knownString(piece.text, false);
+            } else if (piece.text.size() > 2 && piece.text.compare(piece.text.size() - 2, 2, "[]") == 0) {
+                Value base = readVariable(piece.text.substr(0, piece.text.size() - 2), at);
+                part = tainted(base.taint, base.lead);
+                if (!base.superglobal.empty())
+                    part = tainted(base.superglobal == "_FILES" ? Files : Input);
+            } else {
+                part = readVariable(piece.text, at);
+            }
+            v = first ? part : concat(v, part);
+            first = false;
+        }
+        v.lvalue = false;
+        v.transformed = v.known;
+        return v;
+    }
+
+    Value arrayLiteral(const char* close)
+    {
+        Value v;
+        v.known = false;
+        auto elems = std::make_shared<std::vector<Value>>();
+        while (p < t.size() && !isOp(p, close)) {
+            const size_t before = p;
+            Value e = expr(0);
+            if (isOp(p, "=>")) {
+                ++p;
+                e = expr(0);
+            }
+            v.taint |= e.taint;
+            v.lead = v.lead || e.lead;
+            if (elems->size() < kMaxArray)
+                elems->push_back(e);
+            if (isOp(p, ","))
+                ++p;
+            else if (p == before || !isOp(p, close))
+                ++p;
+        }
+        if (p < t.size())
+            ++p;
+        v.arr = std::move(elems);
+        return v;
+    }
+
+    std::vector<Value> arguments()
+    {
+        std::vector<Value> args;
+        while (p < t.size() && !isOp(p, ")")) {
+            const size_t before = p;
+            if (t[p].kind == TokKind::Ident && isOp(p + 1, ":") && !isOp(p + 2, ":"))
+                p += 2; // a named argument
+            Value v = expr(0);
+            v.lvalue = false;
+            if (args.size() < 64)
+                args.push_back(std::move(v));
+            if (isOp(p, ","))
+                ++p;
+            else if (p == before || (!isOp(p, ")") && (isOp(p, ";") || isOp(p, "}"))))
+                break;
+            else if (!isOp(p, ")"))
+                ++p;
+        }
+        if (isOp(p, ")"))
+            ++p;
+        return args;
+    }
+
+    Value identifier()
+    {
+        const Token& tok = t[p];
+        const std::string k = lower(tok.text);
+        if ((k == "array" || k == "list") && isOp(p + 1, "(")) {
+            p += 2;
+            return arrayLiteral(")");
+        }
+        if (k == "new") {
+            ++p;
+            Value v;
+            v.object = true;
+            if (p < t.size() && (t[p].kind == TokKind::Ident || t[p].kind == TokKind::Var)) {
+                v.str = lower(t[p].text);
+                ++p;
+            }
+            if (isOp(p, "(")) {
+                ++p;
+                arguments();
+            }
+            return v;
+        }
+        if (k == "function" || k == "fn") {
+            // A closure: skip its head, the body is read where it stands.
+            ++p;
+            if (isOp(p, "&"))
+                ++p;
+            skipParens();
+            if (isIdent(p, "use"))
+                ++p, skipParens();
+            while (p < t.size() && !isOp(p, "{") && !isOp(p, "=>") && !isOp(p, ";") && !isOp(p, ")"))
+                ++p;
+            if (isOp(p, "=>")) {
+                ++p;
+                expr(2);
+            }
+            return Value();
+        }
+        if (k == "include" || k == "include_once" || k == "require" || k == "require_once") {
+            ++p;
+            Value v = expr(3);
+            includeSink(v);
+            return Value();
+        }
+        if (k == "print" || k == "clone" || k == "yield" || k == "echo" || k == "return" || k == "throw") {
+            ++p;
+            expr(3);
+            return Value();
+        }
+        if (isOp(p + 1, "::")) {
+            p += 2;
+            return member();
+        }
+        if (isOp(p + 1, "(")) {
+            const size_t start = p;
+            p += 2;
+            std::vector<Value> args = arguments();
+            Value r = call(k, args, false, false);
+            noteFolded(start, r);
+            return r;
+        }
+        ++p;
+        return Value(); // a constant or keyword
+    }
+
+    void skipParens()
+    {
+        if (!isOp(p, "("))
+            return;
+        int depth = 0;
+        for (; p < t.size(); ++p) {
+            if (isOp(p, "("))
+                ++depth;
+            else if (isOp(p, ")") && --depth == 0) {
+                ++p;
+                return;
+            }
+        }
+    }
+
+    // After -> or ::, a property or a method call.
+    Value member()
+    {
+        if (p >= t.size())
+            return Value();
+        std::string name;
+        if (t[p].kind == TokKind::Ident) {
+            name = lower(t[p].text);
+            ++p;
+        } else if (t[p].kind == TokKind::Var) {
+            ++p;
+        } else if (isOp(p, "{")) {
+            ++p;
+            expr(0);
+            if (isOp(p, "}"))
+                ++p;
+        } else {
+            return Value();
+        }
+        if (isOp(p, "(")) {
+            ++p;
+            std::vector<Value> args = arguments();
+            if (!name.empty() && m_summaries.count(name))
+                return userCall(name, args);
+            return Value();
+        }
+        if (name.empty())
+            return Value();
+        // Properties are one namespace for the whole file.
+        Value v;
+        const auto it = m_properties.find(name);
+        if (it != m_properties.end())
+            v = it->second;
+        v.lvalue = true;
+        v.lvar = "->" + name;
+        v.lkey.clear();
+        return v;
+    }
+
+    Value postfix(Value v, size_t start)
+    {
+        for (;;) {
+            if (p >= t.size())
+                return v;
+            const Token& tok = t[p];
+            if (tok.kind != TokKind::Op)
+                return v;
+            const std::string& o = tok.text;
+            if (o == "[" ||
+                (o == "{" && v.lvalue && p > 0 && (t[p - 1].kind == TokKind::Var || isOp(p - 1, "]")))) {
+                const char* close = o == "[" ? "]" : "}";
+                ++p;
+                Value key = isOp(p, close) ? Value() : expr(0);
+                const bool append = p > 0 && isOp(p - 1, "[");
+                if (isOp(p, close))
+                    ++p;
+                v = element(v, key, append);
+                continue;
+            }
+            if (o == "->" || o == "?->" || o == "::") {
+                ++p;
+                v = member();
+                continue;
+            }
+            if (o == "(") {
+                const size_t calleeEnd = p;
+                ++p;
+                std::vector<Value> args = arguments();
+                v = dynamicCall(v, args, start, calleeEnd);
+                continue;
+            }
+            if (o == "++" || o == "--") {
+                ++p;
+                return Value();
+            }
+            return v;
+        }
+    }
+
+    Value element(const Value& base, const Value& key, bool append)
+    {
+        Value r;
+        if (!base.superglobal.empty()) {
+            if (base.superglobal == "GLOBALS") {
+                if (key.known && sourceOf(key.str, r))
+                    return r;
+                return Value();
+            }
+            if (base.superglobal == "_SERVER") {
+                if (key.known && (key.str.compare(0, 5, "HTTP_") == 0 || key.str == "QUERY_STRING"))
+                    return tainted(Input);
+                return Value();
+            }
+            r = tainted(base.superglobal == "_FILES" || base.superglobal == "HTTP_POST_FILES" ? Files
+                                                                                              : Input);
+            return r;
+        }
+        const std::string keyText = append ? "*" : (key.known ? key.str : "*");
+        if (base.lvalue && key.known && !append && !base.lvar.empty()) {
+            const VarState* state = findVar(base.lvar);
+            if (state) {
+                const auto it = state->elems.find(key.str);
+                if (it != state->elems.end())
+                    r = it->second;
+            }
+        }
+        if (!r.known && !r.taint && base.arr && key.known && key.isNum && key.num >= 0 &&
+            size_t(key.num) < base.arr->size())
+            r = (*base.arr)[size_t(key.num)];
+        else if (!r.known && !r.taint && base.known && !base.isNum && key.known && key.isNum &&
+                 key.num >= 0 && size_t(key.num) < base.str.size())
+            r = knownString(std::string(1, base.str[size_t(key.num)]), true);
+        else if (!r.known && !r.taint)
+            r = tainted(base.taint, base.lead);
+        r.lvalue = base.lvalue;
+        r.lvar = base.lvar;
+        r.lkey = base.lkey.empty() ? keyText : "*";
+        r.superglobal.clear();
+        return r;
+    }
+
+    bool sourceOf(const std::string& name, Value& out)
+    {
+        static const std::unordered_set<std::string> kInput = {
+            "_GET", "_POST", "_REQUEST", "_COOKIE", "HTTP_GET_VARS", "HTTP_POST_VARS", "HTTP_COOKIE_VARS"};
+        if (kInput.count(name) || name == "_FILES" || name == "HTTP_POST_FILES" || name == "_SERVER" ||
+            name == "GLOBALS") {
+            out = Value();
+            out.superglobal = name;
+            out.taint = name == "_SERVER" || name == "GLOBALS"
+                            ? 0u
+                            : (name == "_FILES" || name == "HTTP_POST_FILES" ? std::uint32_t(Files)
+                                                                             : std::uint32_t(Input));
+            out.lead = out.taint != 0;
+            return true;
+        }
+        if (name == "HTTP_RAW_POST_DATA") {
+            out = tainted(Input);
+            return true;
+        }
+        return false;
+    }
+
+    VarState* findVar(const std::string& name)
+    {
+        if (name.compare(0, 2, "->") == 0)
+            return nullptr;
+        auto& vars = m_frames.back().vars;
+        const auto it = vars.find(name);
+        return it == vars.end() ? nullptr : &it->second;
+    }
+
+    Value readVariable(const std::string& name, size_t at)
+    {
+        Value v;
+        if (sourceOf(name, v))
+            return v;
+        if (name == "this")
+            return Value();
+        if (VarState* state = findVar(name)) {
+            // Long known texts count against the budget each time they are
+            // read, so a loop of reads cannot copy without end.
+            if (state->v.known && state->v.str.size() > 4096 && !spend(state->v.str.size())) {
+                v = tainted(state->v.taint, state->v.lead);
+                v.arr = state->v.arr;
+            } else {
+                v = state->v;
+            }
+        } else if (m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(name))) {
+            // Never set in this file, but named by its own form or pulled
+            // in by extract(): under register_globals it is the request.
+            v = tainted(Input);
+        }
+        v.lvalue = true;
+        v.lvar = name;
+        v.lkey.clear();
+        v.superglobal.clear();
+        // A variable holding a folded name is spelt as that literal.
+        if (m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
+            !(at + 1 < t.size() && binaryPrecedence(t[at + 1]) == 2)) {
+            replace(at, at + 1, "'" + v.str + "'");
+            interesting = interesting || isInterestingName(v.str);
+        }
+        return v;
+    }
+
+    Value current(const Value& lv)
+    {
+        if (lv.lvar.compare(0, 2, "->") == 0) {
+            const auto it = m_properties.find(lv.lvar.substr(2));
+            return it == m_properties.end() ? Value() : it->second;
+        }
+        const VarState* state = findVar(lv.lvar);
+        if (!state) // "$cmd .= ..." on a field of the page's own form
+            return m_frames.back().inputVariables || (m_frames.size() == 1 && m_formFields.count(lv.lvar))
+                       ? tainted(Input)
+                       : Value();
+        if (lv.lkey.empty())
+            return state->v;
+        const auto it = state->elems.find(lv.lkey);
+        return it == state->elems.end() ? tainted(state->v.taint, state->v.lead) : it->second;
+    }
+
+    void assign(const std::string& name, const std::string& key, Value value)
+    {
+        if (name.empty())
+            return;
+        value.lvalue = false;
+        value.lvar.clear();
+        value.lkey.clear();
+        value.superglobal.clear();
+        if (value.known && value.str.size() > kMaxKnown) {
+            value.known = false;
+            value.str.clear();
+        }
+        if (name.compare(0, 2, "->") == 0) {
+            Value& prop = m_properties[name.substr(2)];
+            if (key.empty())
+                prop = value;
+            else
+                prop = tainted(prop.taint | value.taint, prop.lead || value.lead);
+            return;
+        }
+        VarState& state = m_frames.back().vars[name];
+        if (key.empty()) {
+            // Inside a block the old value may survive: its origin stays.
+            const int base = m_frames.size() > 1 ? m_frames.back().depth + 1 : 0;
+            if ((m_depth > base || m_guarded > 0) && (state.v.taint & (kRequest | Remote)) &&
+                !(value.taint & kRequest)) {
+                value.taint |= state.v.taint;
+                value.lead = value.lead || state.v.lead;
+                value.known = false;
+                value.str.clear();
+            }
+            state.v = std::move(value);
+            state.elems.clear();
+            return;
+        }
+        state.v.known = false;
+        state.v.taint |= value.taint;
+        state.v.lead = state.v.lead || value.lead;
+        if (key == "*") {
+            if (!state.v.arr)
+                state.v.arr = std::make_shared<std::vector<Value>>();
+            else if (state.v.arr.use_count() > 1)
+                state.v.arr = std::make_shared<std::vector<Value>>(*state.v.arr);
+            if (state.v.arr->size() < kMaxArray)
+                state.v.arr->push_back(value);
+            return;
+        }
+        if (state.elems.size() < kMaxArray)
+            state.elems[key] = std::move(value);
+    }
+
+    // Operators on values -------------------------------------------------
+
+    bool spend(size_t bytes)
+    {
+        if (m_folded + bytes > kFoldBudget)
+            return false;
+        m_folded += bytes;
+        return true;
+    }
+
+    Value concat(const Value& a, const Value& b)
+    {
+        if (a.known && b.known && spend(a.str.size() + b.str.size())) {
+            Value r = knownString(a.str + b.str, true);
+            if (r.str.size() > kMaxKnown)
+                return Value();
+            return r;
+        }
+        Value r = tainted(a.taint | b.taint, a.known ? (a.str.empty() && b.lead) : a.lead);
+        if (a.known)
+            r.prefix = (a.str + (b.known ? b.str : b.prefix)).substr(0, 64);
+        else
+            r.prefix = a.prefix;
+        return r;
+    }
+
+    Value merge(const Value& a, const Value& b)
+    {
+        if (a.known && b.known && a.str == b.str)
+            return a;
+        Value r = tainted(a.taint | b.taint, a.lead || b.lead);
+        return r;
+    }
+
+    Value bitwise(char op, const Value& a, const Value& b)
+    {
+        long long x, y;
+        if (a.known && b.known) {
+            if ((a.isNum || numericText(a.str, x)) && (b.isNum || numericText(b.str, y))) {
+                x = a.isNum ? a.num : x;
+                y = b.isNum ? b.num : y;
+                return numberValue(op == '^' ? (x ^ y) : op == '|' ? (x | y) : (x & y));
+            }
+            if (!a.isNum && !b.isNum && spend(a.str.size() + b.str.size())) {
+                std::string s;
+                const size_t n =
+                    op == '|' ? std::max(a.str.size(), b.str.size()) : std::min(a.str.size(), b.str.size());
+                s.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    const unsigned char ca = i < a.str.size() ? a.str[i] : 0;
+                    const unsigned char cb = i < b.str.size() ? b.str[i] : 0;
+                    s[i] = char(op == '^' ? (ca ^ cb) : op == '|' ? (ca | cb) : (ca & cb));
+                }
+                return knownString(std::move(s), true);
+            }
+            return Value();
+        }
+        Value r = tainted(a.taint | b.taint, a.lead || b.lead);
+        // Input XORed with a key: the usual way tool kits hide their payload.
+        if (op == '^' && (r.taint & Input) &&
+            (a.known || b.known || !(a.taint & Input) || !(b.taint & Input)))
+            r.taint |= Decrypted;
+        return r;
+    }
+
+    Value arithmetic(const std::string& op, const Value& a, const Value& b)
+    {
+        long long x = 0, y = 0;
+        const bool na = a.known && (a.isNum || numericText(a.str, x));
+        const bool nb = b.known && (b.isNum || numericText(b.str, y));
+        if (na && nb) {
+            x = a.isNum ? a.num : x;
+            y = b.isNum ? b.num : y;
+            if (op == "+")
+                return numberValue(x + y);
+            if (op == "-")
+                return numberValue(x - y);
+            if (op == "*")
+                return numberValue(x * y);
+            if (op == "/" && y != 0)
+                return numberValue(x / y);
+            if (op == "%" && y != 0)
+                return numberValue(x % y);
+            if (op == "<<" && y >= 0 && y < 63)
+                return numberValue(x << y);
+            if (op == ">>" && y >= 0 && y < 63)
+                return numberValue(x >> y);
+        }
+        return Value();
+    }
+
+    // Calls -----------------------------------------------------------------
+
+    static std::string stringOf(const Value& v) { return v.known ? v.str : std::string(); }
+
+    bool allKnown(const std::vector<Value>& args, size_t n) const
+    {
+        if (args.size() < n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (!args[i].known)
+                return false;
+        return true;
+    }
+
+    // Folds a call of a string function on known arguments.
+    bool fold(const std::string& f, const std::vector<Value>& args, Value& out)
+    {
+        if (args.empty())
+            return false;
+        const Value& a = args[0];
+        auto done = [&](std::string s) {
+            if (s.size() > kMaxKnown || !spend(s.size()))
+                return false;
+            out = knownString(std::move(s), true);
+            return true;
+        };
+        if (f == "chr" && a.known) {
+            long long n = a.isNum ? a.num : 0;
+            if (!a.isNum && !numericText(a.str, n))
+                return false;
+            return done(std::string(1, char(((n % 256) + 256) % 256)));
+        }
+        if (f == "ord" && a.known && !a.str.empty() && !a.isNum) {
+            out = numberValue((unsigned char)a.str[0]);
+            return true;
+        }
+        if ((f == "implode" || f == "join")) {
+            const Value* glue = nullptr;
+            const Value* list = nullptr;
+            if (args.size() == 1)
+                list = &a;
+            else if (args[0].arr)
+                list = &args[0], glue = &args[1];
+            else
+                glue = &args[0], list = &args[1];
+            if (!list->arr || (glue && !glue->known))
+                return false;
+            std::string s;
+            for (size_t i = 0; i < list->arr->size(); ++i) {
+                const Value& e = (*list->arr)[i];
+                if (!e.known)
+                    return false;
+                if (i && glue)
+                    s += glue->str;
+                s += e.str;
+                if (s.size() > kMaxKnown)
+                    return false;
+            }
+            return done(std::move(s));
+        }
+        if (!a.known)
+            return false;
+        const std::string& s = a.str;
+        if (f == "strrev")
+            return done(std::string(s.rbegin(), s.rend()));
+        if (f == "str_rot13")
+            return done(Decoder::rot13(s));
+        if (f == "strtolower" || f == "strtoupper") {
+            std::string r = s;
+            for (char& c : r)
+                c = char(f == "strtolower" ? std::tolower((unsigned char)c) : std::toupper((unsigned char)c));
+            return done(std::move(r));
+        }
+        if (f == "ucfirst" && !s.empty()) {
+            std::string r = s;
+            r[0] = char(std::toupper((unsigned char)r[0]));
+            return done(std::move(r));
+        }
+        if ((f == "trim" || f == "ltrim" || f == "rtrim") && args.size() == 1) {
+            size_t b = 0, e = s.size();
+            if (f != "rtrim")
+                while (b < e && std::isspace((unsigned char)s[b]))
+                    ++b;
+            if (f != "ltrim")
+                while (e > b && std::isspace((unsigned char)s[e - 1]))
+                    --e;
+            return done(s.substr(b, e - b));
+        }
+        if (f == "base64_decode") {
+            std::string r;
+            return decodeBase64(s, r) && done(std::move(r));
+        }
+        if (f == "hex2bin") {
+            std::string r;
+            return decodeHex(s, r) && done(std::move(r));
+        }
+        if (f == "urldecode" || f == "rawurldecode") {
+            std::string r;
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1]) &&
+                    std::isxdigit((unsigned char)s[i + 2])) {
+                    r += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    r += f == "urldecode" && s[i] == '+' ? ' ' : s[i];
+                }
+            }
+            return done(std::move(r));
+        }
+        if (f == "gzinflate" || f == "gzuncompress" || f == "gzdecode") {
+            std::string r;
+            return Decoder::inflateAny(s, r, kMaxKnown) && done(std::move(r));
+        }
+        if (f == "pack" && args.size() >= 2) {
+            if ((s == "H*" || (s.size() > 1 && s[0] == 'H')) && args[1].known) {
+                std::string r;
+                return decodeHex(args[1].str, r) && done(std::move(r));
+            }
+            if (s == "C*" || s == "c*") {
+                std::string r;
+                for (size_t i = 1; i < args.size(); ++i) {
+                    if (!args[i].known || !args[i].isNum)
+                        return false;
+                    r += char(args[i].num & 0xFF);
+                }
+                return done(std::move(r));
+            }
+            return false;
+        }
+        if (f == "substr" && args.size() >= 2 && args[1].known && args[1].isNum) {
+            long long start = args[1].num;
+            const long long size = (long long)s.size();
+            if (start < 0)
+                start = std::max(0LL, size + start);
+            if (start > size)
+                return done("");
+            long long len = size - start;
+            if (args.size() >= 3) {
+                if (!args[2].known || !args[2].isNum)
+                    return false;
+                len =
+                    args[2].num < 0 ? std::max(0LL, size - start + args[2].num) : std::min(len, args[2].num);
+            }
+            return done(s.substr(size_t(start), size_t(len)));
+        }
+        if ((f == "str_replace" || f == "str_ireplace") && args.size() >= 3 && args[2].known) {
+            std::vector<std::string> from, to;
+            auto collect = [](const Value& v, std::vector<std::string>& out) {
+                if (v.known) {
+                    out.push_back(v.str);
+                    return true;
+                }
+                if (!v.arr)
+                    return false;
+                for (const Value& e : *v.arr) {
+                    if (!e.known)
+                        return false;
+                    out.push_back(e.str);
+                }
+                return true;
+            };
+            if (!collect(args[0], from) || !collect(args[1], to))
+                return false;
+            std::string r = args[2].str;
+            for (size_t i = 0; i < from.size(); ++i) {
+                const std::string& needle = from[i];
+                const std::string with =
+                    args[1].known ? args[1].str : (i < to.size() ? to[i] : std::string());
+                if (needle.empty())
+                    continue;
+                std::string next;
+                size_t pos = 0, hit;
+                while ((hit = r.find(needle, pos)) != std::string::npos) {
+                    next.append(r, pos, hit - pos);
+                    next += with;
+                    pos = hit + needle.size();
+                    if (next.size() > kMaxKnown)
+                        return false;
+                }
+                next.append(r, pos, std::string::npos);
+                r = std::move(next);
+            }
+            return done(std::move(r));
+        }
+        if (f == "strtr" && args.size() == 3 && args[1].known && args[2].known) {
+            std::string r = s;
+            const std::string& from = args[1].str;
+            const std::string& to = args[2].str;
+            const size_t n = std::min(from.size(), to.size());
+            for (char& c : r) {
+                for (size_t i = 0; i < n; ++i) {
+                    if (c == from[i]) {
+                        c = to[i];
+                        break;
+                    }
+                }
+            }
+            return done(std::move(r));
+        }
+        if (f == "sprintf" && s.size() < 256) {
+            std::string r;
+            size_t next = 1;
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (s[i] != '%') {
+                    r += s[i];
+                    continue;
+                }
+                if (i + 1 < s.size() && s[i + 1] == '%') {
+                    r += '%';
+                    ++i;
+                    continue;
+                }
+                if (i + 1 < s.size() && (s[i + 1] == 's' || s[i + 1] == 'c') && next < args.size() &&
+                    args[next].known) {
+                    const Value& v = args[next++];
+                    r += s[i + 1] == 'c' ? std::string(1, char(v.isNum ? v.num : 0)) : v.str;
+                    ++i;
+                    continue;
+                }
+                return false;
+            }
+            return done(std::move(r));
+        }
+        if (f == "str_repeat" && args.size() == 2 && args[1].known && args[1].isNum && args[1].num >= 0 &&
+            size_t(args[1].num) * s.size() <= 4096) {
+            std::string r;
+            for (long long i = 0; i < args[1].num; ++i)
+                r += s;
+            return done(std::move(r));
+        }
+        return false;
+    }
+
+    void report(bool confirmed, int score, const char* type, const char* advice, const char* rule)
+    {
+        if (!m_final)
+            return;
+        for (const Finding& f : findings)
+            if (f.rule == rule)
+                return;
+        Finding f;
+        f.confirmed = confirmed;
+        f.score = score;
+        f.type = type;
+        f.advice = advice;
+        f.rule = rule;
+        findings.push_back(std::move(f));
+    }
+
+    Summary* currentSummary()
+    {
+        if (m_frames.size() < 2)
+            return nullptr;
+        return &m_summaries[m_frames.back().function];
+    }
+
+    void codeSink(const Value& v, const char* rule)
+    {
+        if (v.taint & Remote)
+            report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
+        if (v.taint & Decrypted)
+            report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
+        else if (v.taint & kRequest)
+            report(true, 66, "PHPEvalBackdoor", kAdviceEval, rule);
+        if (Summary* s = currentSummary())
+            s->toCode |= v.taint & kParamMask;
+    }
+
+    void commandSink(const Value& v, const char* rule)
+    {
+        if (v.taint & Remote)
+            report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
+        if (v.taint & kRequest)
+            report(true, 65, "PHPCommandShell", kAdviceCommand, rule);
+        if (Summary* s = currentSummary())
+            s->toCommand |= v.taint & kParamMask;
+    }
+
+    void includeSink(const Value& v)
+    {
+        if (v.taint & Files)
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+        else if ((v.taint & Input) && v.lead)
+            report(false, 46, "PHPFileInclude", kAdviceInclude, "zv_php_flow_include");
+        else if (v.known ? (v.str.compare(0, 11, "php://input") == 0 || v.str.compare(0, 5, "data:") == 0)
+                         : ((v.taint & Input) && v.prefix.compare(0, 5, "data:") == 0))
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+        if (Summary* s = currentSummary())
+            if (v.lead)
+                s->toInclude |= v.taint & kParamMask;
+    }
+
+    Value userCall(const std::string& f, const std::vector<Value>& args)
+    {
+        const auto it = m_summaries.find(f);
+        if (it == m_summaries.end())
+            return Value();
+        const Summary sum = it->second; // a copy: the map may grow below
+        Value r = tainted(sum.returns & ~kParamMask, sum.returnsLead);
+        for (size_t i = 0; i < args.size() && i < 8; ++i) {
+            const std::uint32_t bit = 1u << (ParamShift + i);
+            const Value& a = args[i];
+            if ((sum.toCode & bit) || (sum.toCommand & bit)) {
+                if (a.taint & Decrypted)
+                    report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
+                else if (a.taint & kRequest)
+                    report(true, 63, "PHPTaintedExecution", kAdviceWrapper, "zv_php_flow_wrapper");
+                if (Summary* s = currentSummary()) {
+                    if (sum.toCode & bit)
+                        s->toCode |= a.taint & kParamMask;
+                    if (sum.toCommand & bit)
+                        s->toCommand |= a.taint & kParamMask;
+                }
+            }
+            if ((sum.toInclude & bit) && a.lead)
+                includeSink(a);
+            if (sum.returns & bit) {
+                r.taint |= a.taint;
+                r.lead = r.lead || a.lead;
+            }
+        }
+        return r;
+    }
+
+    // A call through a value: $f(...), $_GET['a'](...), ('as'.'sert')(...).
+    Value dynamicCall(const Value& callee, const std::vector<Value>& args, size_t calleeStart,
+                      size_t calleeEnd)
+    {
+        if ((callee.taint & kRequest) && callee.lead && !callee.object)
+            report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+        if (callee.object && m_summaries.count("__invoke"))
+            return userCall("__invoke", args);
+        if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
+            return Value();
+        const std::string name = lower(callee.str);
+        // Spell the call with its name so the rules read it too.
+        if (m_final)
+            replace(calleeStart, calleeEnd, name);
+        interesting = interesting || isInterestingName(name);
+        return call(name, args, true, callee.transformed);
+    }
+
+    Value call(const std::string& f, const std::vector<Value>& args, bool dynamic, bool hiddenName)
+    {
+        auto arg = [&](size_t i) -> const Value& {
+            static const Value kNone;
+            return i < args.size() ? args[i] : kNone;
+        };
+
+        if (isCodeSink(f)) {
+            runsCode = true;
+            codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
+            if (hiddenName)
+                report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+            return Value();
+        }
+        if (isCommandSink(f)) {
+            commandSink(arg(0), "zv_php_flow_command");
+            if (f == "pcntl_exec")
+                commandSink(arg(1), "zv_php_flow_command");
+            if (hiddenName)
+                report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+            return Value();
+        }
+        if (f == "preg_replace" || f == "mb_ereg_replace" || f == "mb_eregi_replace") {
+            const Value& pat = arg(0);
+            bool evalFlag = false;
+            if (pat.known && f == "preg_replace" && pat.str.size() > 2) {
+                const char delim = pat.str[0];
+                const char close = delim == '(' ? ')' : delim == '{' ? '}' : delim == '[' ? ']' : delim;
+                const size_t end = pat.str.rfind(close);
+                if (end != std::string::npos && end > 0)
+                    evalFlag = pat.str.find('e', end + 1) != std::string::npos;
+            } else if (f != "preg_replace" && arg(3).known) {
+                evalFlag = arg(3).str.find('e') != std::string::npos;
+            }
+            if ((evalFlag && ((arg(1).taint | arg(2).taint) & kRequest)) ||
+                ((pat.taint & kRequest) && pat.lead))
+                report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+            if (evalFlag)
+                runsCode = true;
+            return tainted(arg(2).taint, arg(2).lead);
+        }
+        const int cb = callbackIndex(f);
+        if (cb != -2 && !args.empty()) {
+            const size_t ci = cb < 0 ? args.size() - 1 : size_t(cb);
+            const Value& callback = arg(ci);
+            bool otherInput = false;
+            for (size_t i = 0; i < args.size(); ++i)
+                if (i != ci)
+                    otherInput = otherInput || (args[i].taint & kRequest);
+            if ((callback.taint & kRequest) && callback.lead)
+                report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            if (callback.known && !callback.isNum) {
+                const std::string name = lower(callback.str);
+                if (isCodeSink(name) || isCommandSink(name)) {
+                    if (otherInput)
+                        report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+                    if (callback.transformed)
+                        report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+                }
+            }
+            if (callback.object && f == "call_user_func" && m_summaries.count("__invoke")) {
+                std::vector<Value> rest(args.begin() + 1, args.end());
+                return userCall("__invoke", rest);
+            }
+            if (f == "call_user_func" || f == "call_user_func_array")
+                return Value();
+        }
+        if (f == "file_put_contents") {
+            if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest))
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            return Value();
+        }
+        if (f == "fopen") {
+            if (arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
+                return tainted(Input);
+            Value h;
+            if ((arg(0).taint & kRequest) && arg(1).known &&
+                arg(1).str.find_first_of("wax+") != std::string::npos)
+                h.taint = InputHandle;
+            return h;
+        }
+        if (f == "fwrite" || f == "fputs") {
+            if ((arg(0).taint & InputHandle) && (arg(1).taint & kRequest))
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            return Value();
+        }
+        if (f == "move_uploaded_file" || f == "copy" || f == "rename") {
+            if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest) && arg(1).lead && f != "rename")
+                report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            return Value();
+        }
+        if (f == "extract" || f == "import_request_variables" ||
+            ((f == "parse_str" || f == "mb_parse_str") && args.size() == 1)) {
+            if (f == "import_request_variables" || (arg(0).taint & Input) || !arg(0).superglobal.empty())
+                m_frames.back().inputVariables = true;
+            return Value();
+        }
+        if (f == "getenv") {
+            if (arg(0).known && arg(0).str.compare(0, 5, "HTTP_") == 0)
+                return tainted(Input);
+            return Value();
+        }
+        if ((f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client") && (arg(0).taint & Input))
+            socketToInput = true;
+        if (f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client" || f == "socket_create" ||
+            f == "socket_accept" || f == "stream_socket_accept")
+            return tainted(Socket, false);
+        if ((f == "fgets" || f == "fread" || f == "fgetc" || f == "socket_read" || f == "stream_get_line" ||
+             f == "stream_get_contents" || f == "fgetss") &&
+            (arg(0).taint & Socket))
+            return tainted(Remote);
+        if (f == "getallheaders" || f == "apache_request_headers")
+            return tainted(Input);
+        if (f == "file_get_contents" && arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
+            return tainted(Input);
+        if (f == "openssl_decrypt" || f == "mcrypt_decrypt" || f == "sodium_crypto_secretbox_open") {
+            const Value& data = f == "mcrypt_decrypt" ? arg(2) : arg(0);
+            if (data.taint & Input)
+                return tainted(Input | Decrypted);
+            return Value();
+        }
+
+        Value folded;
+        if (fold(f, args, folded))
+            return folded;
+        if (m_summaries.count(f))
+            return userCall(f, args);
+        (void)dynamic;
+        if (isValidator(f))
+            return Value();
+        if (passesThrough(f)) {
+            // The data argument: the subject of a replacement, else the first.
+            size_t di = 0;
+            if (f == "str_replace" || f == "str_ireplace" || f == "preg_replace")
+                di = 2;
+            else if (f == "implode" || f == "join" || f == "explode" || f == "pack")
+                di = args.size() > 1 ? 1 : 0;
+            Value r = tainted(arg(di).taint & ~(InputHandle | Socket), arg(di).lead);
+            if (f == "implode" || f == "join" || f == "sprintf" || f == "vsprintf" || f == "array_merge")
+                for (const Value& a : args)
+                    r.taint |= a.taint & ~InputHandle;
+            if (f == "file_get_contents" || f == "file" || f == "readfile")
+                r = tainted(arg(0).taint & Files, true); // reading an uploaded file yields its content
+            if (f == "array_values" || f == "array_slice" || f == "array_reverse" || f == "reset" ||
+                f == "end" || f == "current")
+                r.arr = arg(0).arr;
+            if (f == "strrev" || f == "str_rot13" || f == "base64_decode")
+                r.known = false;
+            return r;
+        }
+        return Value();
+    }
+
+    const std::vector<Token>& t;
+    const std::vector<std::vector<Php::StrPart>>& parts;
+    std::unordered_map<std::string, Summary>& m_summaries;
+    const std::unordered_set<std::string>& m_formFields;
+    const bool m_final;
+
+public:
+private:
+    std::vector<Frame> m_frames;
+    std::unordered_map<std::string, Value> m_properties;
+    size_t p = 0;
+    int m_depth = 0;
+    int m_guarded = 0; // inside the statement of a branch without braces
+    int m_nesting = 0;
+    size_t m_folded = 0;
+};
+
+// The names of the fields a page's own forms send ("name=cmd").
+std::unordered_set<std::string> formFields(const std::string& text)
+{
+    std::unordered_set<std::string> names;
+    const size_t n = text.size();
+    for (size_t i = 1; i + 5 < n && names.size() < 512; ++i) {
+        if ((text[i] != 'n' && text[i] != 'N') || strncasecmp(text.data() + i, "name", 4) != 0 ||
+            std::isalnum((unsigned char)text[i - 1]) || text[i - 1] == '_' || text[i - 1] == '$')
+            continue;
+        size_t j = i + 4;
+        while (j < n && text[j] == ' ')
+            ++j;
+        if (j >= n || text[j] != '=')
+            continue;
+        ++j;
+        while (j < n && (text[j] == ' ' || text[j] == '"' || text[j] == '\'' || text[j] == '\\'))
+            ++j;
+        const size_t b = j;
+        while (j < n && j - b < 40 && (std::isalnum((unsigned char)text[j]) || text[j] == '_'))
+            ++j;
+        if (j > b && !std::isdigit((unsigned char)text[b]))
+            names.insert(text.substr(b, j - b));
+        i = j;
+    }
+    return names;
+}
+
+double entropy(const std::string& s)
+{
+    size_t counts[256] = {};
+    for (unsigned char c : s)
+        ++counts[c];
+    double h = 0;
+    for (size_t c : counts) {
+        if (!c)
+            continue;
+        const double q = double(c) / double(s.size());
+        h -= q * std::log2(q);
+    }
+    return h;
+}
+
+// A long literal of encoded text (base64 or hex) with high entropy.
+bool isPackedBlob(const std::string& s)
+{
+    if (s.size() < 2000)
+        return false;
+    size_t encoded = 0;
+    for (unsigned char c : s)
+        if (std::isalnum(c) || c == '+' || c == '/' || c == '=' || c == '\n' || c == '\r')
+            ++encoded;
+    return encoded * 100 >= s.size() * 97 && entropy(s.substr(0, 65536)) >= 5.3;
+}
+
+std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
+                           const std::vector<Replacement>& replacements)
+{
+    std::string out = "<?php\n";
+    out.reserve(text.size() / 2);
+    auto wordChar = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '$'; };
+    const auto& list = tokens.list;
+    for (size_t i = 0; i < list.size();) {
+        std::string piece;
+        if (i < replacements.size() && replacements[i].end > i) {
+            piece = replacements[i].text;
+            i = replacements[i].end;
+        } else {
+            const Token& tok = list[i];
+            piece = tok.kind == TokKind::End ? std::string(";") : text.substr(tok.pos, tok.len);
+            ++i;
+        }
+        if (piece.empty())
+            continue;
+        if (!out.empty() && wordChar(out.back()) && wordChar(piece[0]))
+            out += ' ';
+        out += piece;
+        if (piece == ";" || piece == "{" || piece == "}")
+            out += '\n';
+    }
+    return out;
+}
+
+// Code that never touches the request, a socket or a run-time variable name
+// has no flow to follow: most of a framework is skipped after one quick pass
+// over its bytes.
+bool worthAnalysing(const std::string& text)
+{
+    struct Mark
+    {
+        const char* text;
+        bool anyCase; // a function name (PHP ignores its case)
+    };
+    // Enough alone: request input, sockets, names built at run time.
+    static const Mark kSources[] = {
+        {"$_GET", false},
+        {"$_POST", false},
+        {"$_REQUEST", false},
+        {"$_COOKIE", false},
+        {"$_FILES", false},
+        {"${", false},
+        {"HTTP_", false},
+        {"GLOBALS", false},
+        {"php://input", true},
+        {"getallheaders", true},
+        {"apache_request_headers", true},
+        {"getenv", true},
+        {"fsockopen", true},
+        {"socket_create", true},
+        {"stream_socket_client", true},
+        {"extract($_", true},
+        {"extract ($_", true},
+        {"parse_str", true},
+        {"import_request_variables", true},
+        {"strrev", true},
+        {"str_rot13", true},
+        {"'H*'", false},
+    };
+    // A page of its own form read through register_globals needs a sink.
+    static const char* const kSinks[] = {"system",
+                                         "exec",
+                                         "passthru",
+                                         "popen",
+                                         "eval",
+                                         "assert",
+                                         "fwrite",
+                                         "fputs",
+                                         "file_put_contents",
+                                         "move_uploaded_file",
+                                         "copy"};
+    // Pieces glued end to end, chr() chains and \x runs: the last position
+    // of each and how many came close together.
+    struct Dense
+    {
+        const char* text;
+        size_t gap, count, last = std::string::npos, run = 0;
+    } dense[] = {{"'.'", 10, 2}, {"\".\"", 10, 2}, {"' . '", 12, 2}, {"chr(", 24, 3}, {"\\x", 6, 3}};
+    static const char* const kDenseMarks[] = {"'.'", "\".\"", "' . '", "chr(", "\\x"};
+
+    // Which marks can start at a byte, so most bytes cost one lookup.
+    struct Tables
+    {
+        bool encoded[256] = {};
+        std::vector<std::pair<int, int>> at[256]; // (0 source, 1 dense, 2 sink, 3 name), index
+    };
+    static const Tables tables = [] {
+        Tables tb;
+        auto add = [&tb](char first, bool anyCase, int kind, int index) {
+            if (anyCase) {
+                tb.at[(unsigned char)std::tolower((unsigned char)first)].push_back({kind, index});
+                tb.at[(unsigned char)std::toupper((unsigned char)first)].push_back({kind, index});
+            } else {
+                tb.at[(unsigned char)first].push_back({kind, index});
+            }
+        };
+        for (int c = 0; c < 256; ++c)
+            tb.encoded[c] = std::isalnum(c) || c == '+' || c == '/';
+        for (size_t k = 0; k < sizeof kSources / sizeof *kSources; ++k)
+            add(kSources[k].text[0], kSources[k].anyCase, 0, int(k));
+        for (int k = 0; k < 5; ++k)
+            add(kDenseMarks[k][0], false, 1, k);
+        for (size_t k = 0; k < sizeof kSinks / sizeof *kSinks; ++k)
+            add(kSinks[k][0], true, 2, int(k));
+        add('`', false, 2, -1);
+        add('n', true, 3, 0);
+        return tb;
+    }();
+
+    const size_t n = text.size();
+    const char* d = text.data();
+    bool sawName = false, sawSink = false;
+    size_t run = 0;
+    auto matches = [&](size_t i, const char* needle, bool anyCase) {
+        if (i + 1 >= n || (anyCase ? (d[i + 1] | 32) != needle[1] : d[i + 1] != needle[1]))
+            return false;
+        const size_t len = std::strlen(needle);
+        return n - i >= len &&
+               (anyCase ? strncasecmp(d + i, needle, len) : std::strncmp(d + i, needle, len)) == 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = d[i];
+        if (tables.encoded[c]) {
+            if (++run >= 2000)
+                return true;
+        } else {
+            run = 0;
+        }
+        // Names only start a word; inside one nothing can match.
+        if (i > 0 && unsigned((c | 32) - 'a') < 26 && tables.encoded[(unsigned char)d[i - 1]])
+            continue;
+        for (const auto& [kind, k] : tables.at[c]) {
+            if (kind == 0) {
+                if (matches(i, kSources[k].text, kSources[k].anyCase))
+                    return true;
+            } else if (kind == 1) {
+                Dense& m = dense[k];
+                if (!matches(i, m.text, false))
+                    continue;
+                m.run = (m.last != std::string::npos && i - m.last <= m.gap + std::strlen(m.text)) ? m.run + 1
+                                                                                                   : 1;
+                if (m.run >= m.count)
+                    return true;
+                m.last = i;
+            } else if (kind == 2) {
+                sawSink = sawSink || k < 0 || matches(i, kSinks[k], true);
+            } else {
+                sawName = sawName || matches(i, "name=", true);
+            }
+        }
+    }
+    return sawName && sawSink;
+}
+
+} // namespace
+
+Result analysePhp(const std::string& text, bool fromDecoding)
+{
+    Result result;
+    if (!worthAnalysing(text))
+        return result;
+    const bool hasTag = text.find("<?") != std::string::npos;
+    const bool codeFirst = fromDecoding || (!hasTag && text.find('$') != std::string::npos);
+    const Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);
+    if (tokens.list.empty())
+        return result;
+    const std::unordered_set<std::string> fields = formFields(text);
+
+    // First pass: what each function does with its parameters, and which
+    // variables are written anywhere. Second pass: the findings.
+    std::unordered_map<std::string, Summary> summaries;
+    Interpreter first(tokens, summaries, fields, false);
+    first.run();
+    Interpreter second(tokens, summaries, fields, true);
+    second.run();
+    result.findings = std::move(second.findings);
+
+    // Connections to a host the request names, opened in an endless loop:
+    // a page that floods whatever target it is given.
+    if (second.socketToInput && second.endlessLoop) {
+        Finding f;
+        f.confirmed = true;
+        f.score = 60;
+        f.type = "PHPFloodTool";
+        f.advice = kAdviceFlood;
+        f.rule = "zv_php_flow_flood";
+        result.findings.push_back(std::move(f));
+    }
+    if (second.runsCode) {
+        for (const Token& tok : tokens.list) {
+            if (tok.kind == TokKind::Str && isPackedBlob(tok.text)) {
+                Finding f;
+                f.confirmed = false;
+                f.score = 33;
+                f.type = "PHPObfuscatedCode";
+                f.advice = kAdviceObfuscated;
+                f.rule = "zv_php_flow_packed";
+                result.findings.push_back(std::move(f));
+                break;
+            }
+        }
+    }
+    if (second.replacementCount > 0 && second.interesting) {
+        result.normalised = normalisedText(tokens, text, second.replacements);
+        // Padded to the file's size, so the rules' size limits read the same.
+        if (result.normalised.size() < text.size())
+            result.normalised.append(text.size() - result.normalised.size(), ' ');
+    }
+    return result;
 }
 
 } // namespace Analysis
