@@ -17,6 +17,8 @@ private rule zv_php_request_input
         $input = "php://input"
         $raw = "HTTP_RAW_POST_DATA"
         $glob = /\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/
+        $long = /\$HTTP_(GET|POST|COOKIE|POST_FILES)_VARS\b/
+        $env = /getenv\s*\(\s*['"]HTTP_/
     condition:
         any of them
 }
@@ -24,7 +26,7 @@ private rule zv_php_request_input
 private rule zv_php_exec_function
 {
     strings:
-        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/
+        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/ nocase
     condition:
         any of them
 }
@@ -232,7 +234,7 @@ rule zv_php_command_shell
         $direct = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|urldecode|rawurldecode|escapeshellcmd|str_rot13|hex2bin)\s*\(\s*)*\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{]/ nocase
         $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
         $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
         $tick_echo = "echo `$"
         $tick_print = "print `$"
         $tick_assign = /=\s?`\$\w{1,20}`/
@@ -357,9 +359,11 @@ rule zv_php_file_manager
         $f11 = "posix_getgrgid" nocase
         $f12 = /\b(chmod|touch|unlink|rmdir|rename)\s*\(\s*\$_(GET|POST|REQUEST)/ nocase
         $f13 = /scandir\s*\(|opendir\s*\(/
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
-        zv_php_request_input and $exec_var and 5 of ($f*) and filesize < 2MB
+        zv_php_request_input and $exec_var and 5 of ($f*) and filesize < 2MB and
+        // an application that merely checks its host has none of these
+        any of ($f1, $f7, $f8, $f9, $f10, $f12)
 }
 
 rule zv_php_upload_backdoor
@@ -630,7 +634,7 @@ rule zv_php_tiny_command
         score = 86
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
         filesize < 2KB and $in and $exec_var
 }
@@ -644,7 +648,7 @@ rule zv_php_command_request_variable
         score = 42
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
         filesize < 20KB and $in and $exec_var
 }
@@ -660,4 +664,224 @@ rule zv_php_script_writer
         $a = /(file_put_contents|fopen)\s*\(\s*['"][^'"\n]{1,80}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*,\s*[^;\n]{0,40}\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
         $a
+}
+
+/*
+ * Tools that need no command of their own: shell kits recognised by the set of
+ * techniques they bundle, database clients, tunnels, scanners, flooders,
+ * mailers and uploaders. Each rule wants the technique's working parts
+ * together (input from the request and the call it drives), never one word.
+ */
+
+rule zv_php_hack_kit
+{
+    meta:
+        type = "PHPWebshellKit"
+        advice = "集命令执行、文件管理、提权探测等多种入侵功能于一体的网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 91
+    strings:
+        // what only an intruder's page asks of the host
+        $s_uname = "uname -a"
+        $s_passwd = "/etc/passwd"
+        $s_cpu = "/proc/cpuinfo"
+        $s_netstat = "netstat -an"
+        $s_ps = /\bps -?aux/
+        $s_suid = /-perm -0?[246]000/
+        $s_find = /find \/ -(type|perm|name)/
+        $s_777 = "chmod 777"
+        $s_back = /back[ _-]?connect/ nocase
+        $s_bind = /bind[ _-]?port/ nocase
+        $s_self = /unlink\s*\(\s*(__FILE__|\$_SERVER\s*\[\s*['"](SCRIPT_FILENAME|PHP_SELF)['"])/ nocase
+        $s_selfword = /self[ _-]?(remove|delete|destruct|kill)/ nocase
+        $s_bypass = /ini_(restore|set)\s*\(\s*['"](safe_mode|open_basedir|disable_functions)['"]/ nocase
+        $s_htpasswd = ".htpasswd"
+        $s_wget = /wget\s+(-\w+\s+)*https?:\/\// nocase
+        $s_perl = "use Socket;"
+        $s_cmd = /\$_(POST|GET|REQUEST)\s*\[\s*['"](cmd|command|komut|execute)['"]\s*\]/ nocase
+        $s_gcc = /gcc\s+(-\w+\s+)*[\w\/.$]{1,40}\.c\b/
+        $s_shells = /\/bin\/(ba)?sh -i/
+        // the working parts of a file browser, SQL client and host report
+        $u_exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $u_ls = /\b(opendir|scandir)\s*\(/ nocase
+        $u_perm = /\bfileperms\s*\(/ nocase
+        $u_up = /move_uploaded_file|\$HTTP_POST_FILES/ nocase
+        $u_sql = /\b(mysql_connect|mysqli_connect|pg_connect|mssql_connect)\s*\(/ nocase
+        $u_showdb = /SHOW\s+DATABASES/ nocase
+        $u_mail = /\bmail\s*\(/
+        $u_sock = /\b(fsockopen|socket_create)\s*\(/ nocase
+        $u_pw = /posix_get(pwuid|grgid)/ nocase
+        $u_safe = "safe_mode" nocase
+        $u_df = "disable_functions" nocase
+        $u_uname = /php_uname\s*\(/ nocase
+        $u_disk = /disk_(free|total)_space\s*\(/ nocase
+        $u_hl = /\b(highlight_file|show_source)\s*\(/ nocase
+        $u_info = /\bphpinfo\s*\(/ nocase
+    condition:
+        zv_php_request_input and filesize < 3MB and
+        (3 of ($s_*) or (2 of ($s_*) and 4 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
+         ($s_cmd and 5 of ($u_*)))
+}
+
+rule zv_php_database_tool
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "用外部提交的数据库地址和账号连接并浏览导出数据库的脱库工具，请立即删除该文件并修改数据库密码"
+        level = "confirmed"
+        score = 76
+    strings:
+        // the database server itself comes from the form: no application asks its visitors for that
+        $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
+        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
+        $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
+        $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
+    condition:
+        filesize < 250KB and $host and $connect and ($list or $query_req or $query_var)
+}
+
+rule zv_php_database_admin
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "单文件的数据库管理程序，可用任意账号连接并导出数据库，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 48
+    strings:
+        $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
+        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
+    condition:
+        filesize < 2MB and $host and $connect and $list
+}
+
+rule zv_php_database_dump
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "用外部提交的账号连接数据库并整库导出的脚本，请确认是否为网站自身功能"
+        level = "suspicious"
+        score = 46
+    strings:
+        $user = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?)?(user|username|uid|login)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|new\s+mysqli)\s*\(/ nocase
+        $tables = /SHOW\s+TABLES/ nocase
+        $create = /SHOW\s+CREATE\s+TABLE/ nocase
+    condition:
+        filesize < 200KB and $user and $connect and $tables and $create
+}
+
+rule zv_php_tunnel
+{
+    meta:
+        type = "PHPNetworkTunnel"
+        advice = "把网站变成进入内网的代理隧道的脚本，请立即删除该文件并检查内网访问记录"
+        level = "confirmed"
+        score = 84
+    strings:
+        $sock = /\b(socket_connect|fsockopen|stream_socket_client|socket_create)\s*\(/ nocase
+        $c1 = /case\s+['"]CONNECT['"]/
+        $c2 = /case\s+['"]FORWARD['"]/
+        $c3 = /case\s+['"]READ['"]/
+        $c4 = /case\s+['"]DISCONNECT['"]/
+        $h1 = "X-STATUS" nocase
+        $h2 = "X-CMD" nocase
+        $h3 = "X-TARGET" nocase
+        $socks_ver = /(chr\s*\(\s*5\s*\)|["']\\x05["']|["']\\x05\\x00["'])/
+        $listen = /\b(socket_listen|stream_socket_server|socket_accept|stream_socket_accept)\s*\(/ nocase
+        $select = /\b(socket_select|stream_select)\s*\(/ nocase
+        $connect2 = /\b(socket_connect|fsockopen|stream_socket_client)\s*\(/ nocase
+    condition:
+        filesize < 200KB and $sock and
+        (3 of ($c*) or (2 of ($c*) and any of ($h*)) or
+         ($listen and $select and $connect2 and ($socks_ver or zv_php_request_input)))
+}
+
+rule zv_php_flood
+{
+    meta:
+        type = "PHPFloodTool"
+        advice = "按外部提交的目标发起流量攻击的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 74
+    strings:
+        $sock = /\b(fsockopen|pfsockopen|socket_create|socket_connect|curl_init|stream_socket_client)\s*\(/ nocase
+        $forever = /while\s*\(\s*(1|true)\s*\)/ nocase
+        $deadline = /time\s*\(\s*\)\s*>=?\s*\$\w+/
+        $udp = /fsockopen\s*\(\s*['"]udp:\/\/['"]?\s*\.?\s*\$/ nocase
+        $rand = /(random_bytes|str_repeat|rand)\s*\(/
+    condition:
+        filesize < 50KB and $sock and $forever and $deadline and
+        (zv_php_request_input or $udp) and ($udp or $rand or #sock > 1)
+}
+
+rule zv_php_back_connect
+{
+    meta:
+        type = "PHPReverseShell"
+        advice = "连到外部主机并执行对方发来命令的反弹后门，请立即删除该文件并检查服务器外连"
+        level = "confirmed"
+        score = 85
+    strings:
+        $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client)\s*\(\s*\$/ nocase
+        $read = /\$\w+\s*=\s*@?\s*(fgets|fread|stream_get_line)\s*\(\s*\$\w+/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $tick = /`\$\w{1,20}`/
+        $host = /\b(uname -a|whoami|\/bin\/sh|cmd\.exe)/
+    condition:
+        filesize < 100KB and $sock and $read and ($exec_var or $tick) and ($host or zv_php_request_input)
+}
+
+rule zv_php_port_scanner
+{
+    meta:
+        type = "PHPPortScanner"
+        advice = "按外部提交的地址段探测开放端口的扫描脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 66
+    strings:
+        $sock = /\b(fsockopen|socket_connect|stream_socket_client)\s*\(\s*\$/ nocase
+        $range = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](start|end|begin|from|to|first|last)_?(ip|host|port)s?['"]\s*\]/ nocase
+        $ports = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](ports|portlist|port_list|scanports)['"]\s*\]/ nocase
+        $loop = /\bfor\s*\(/
+    condition:
+        filesize < 100KB and $sock and $loop and ($range or $ports)
+}
+
+rule zv_php_config_harvester
+{
+    meta:
+        type = "PHPConfigHarvester"
+        advice = "批量读取或软链接服务器上其他网站配置文件以盗取数据库密码的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $passwd = /\b(file|fopen|file_get_contents|readfile|highlight_file)\s*\(\s*['"]\/etc\/(passwd|named\.conf)['"]/ nocase
+        $symlink = /\bsymlink\s*\(/ nocase
+        $home = "public_html"
+        $cfg1 = "wp-config.php"
+        $cfg2 = "configuration.php"
+        $cfg3 = "config.inc.php"
+        $cfg4 = "settings.php"
+        $cfg5 = "conf_global.php"
+        $cfg6 = "LocalSettings.php"
+    condition:
+        filesize < 500KB and ($passwd or $symlink) and $home and 3 of ($cfg*)
+}
+
+rule zv_php_mass_mailer
+{
+    meta:
+        type = "PHPMassMailer"
+        advice = "按外部提交的收件人列表批量发信的群发垃圾邮件脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 64
+    strings:
+        $mail = /\bmail\s*\(\s*\$\w+/
+        $split = /\b(split|explode|preg_split)\s*\(\s*['"](\\r)?\\n['"]\s*,\s*(\$_(POST|GET|REQUEST)\s*\[\s*['"]|\$)\w*(mail|list|to|lista|emails)/ nocase
+        $from = /From:\s*['"]?\s*\.?\s*\$\w+/ nocase
+        $area = /<textarea[^>]{0,80}name=['"]?\w*(mail|list|lista)\w*['"]?/ nocase
+    condition:
+        filesize < 100KB and $mail and $split and $from and $area
 }
