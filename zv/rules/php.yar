@@ -701,6 +701,9 @@ rule zv_php_hack_kit
         $s_cmd = /\$_(POST|GET|REQUEST)\s*\[\s*['"](cmd|command|komut|execute)['"]\s*\]/ nocase
         $s_gcc = /gcc\s+(-\w+\s+)*[\w\/.$]{1,40}\.c\b/
         $s_shells = /\/bin\/(ba)?sh -i/
+        $s_fixed = /[=(.\s@](exec|shell_exec|system|passthru)\s*\(\s*['"](pwd|id)['"]\s*\)/ nocase
+        $s_zlib = "compress.zlib://"
+        $s_readreq = /\b(readfile|highlight_file|show_source|file_get_contents|fopen|file)\s*\(\s*(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[/ nocase
         // the working parts of a file browser, SQL client and host report
         $u_exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
         $u_ls = /\b(opendir|scandir)\s*\(/ nocase
@@ -734,7 +737,7 @@ rule zv_php_database_tool
         // the database server itself comes from the form: no application asks its visitors for that
         $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
         $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
-        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
+        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema|select\s+\*\s+from\s+[`'"]?\s*['"]?\s*\.\s*\$/ nocase
         $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
         $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
     condition:
@@ -884,4 +887,32 @@ rule zv_php_mass_mailer
         $area = /<textarea[^>]{0,80}name=['"]?\w*(mail|list|lista)\w*['"]?/ nocase
     condition:
         filesize < 100KB and $mail and $split and $from and $area
+}
+
+rule zv_php_form_command
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "网页表单提交的命令直接交给系统执行的命令木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 87
+    strings:
+        // with register_globals the form field arrives as a variable of the same name
+        $field = /name\s*=\s*['"]?(cmd|command|komut|kod|execute|cmnd)['"\s>]/ nocase
+        $exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*["']?\$(cmd|command|komut|kod|execute|cmnd)\b/ nocase
+    condition:
+        filesize < 1MB and $field and $exec
+}
+
+rule zv_php_wrapper_reader
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "借压缩流包装器绕过安全模式读取任意文件的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $copy = /\b(copy|file_get_contents|readfile|fopen)\s*\(\s*['"]compress\.zlib:\/\/['"]\s*\.\s*\$\w+/ nocase
+    condition:
+        filesize < 200KB and $copy and zv_php_request_input
 }
