@@ -180,6 +180,23 @@ void TestZvDetection::detection_data()
         {"site/php_data_include.php", "b:PHPEncodedPayload", "b:PHPEvalBackdoor"},
         // PHP: names assembled at run time and input followed to its sink
         // PHP: tools that do not run commands (managers, dumpers, mailers, tunnels)
+        {"site/php_kit_toolkit.php", "b:PHPWebshellKit", "b:PHPWebshellKit"},
+        {"site/php_kit_dbtool.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
+        {"site/php_kit_db_dump.php", "s:PHPDatabaseTool", "s:PHPDatabaseTool"},
+        {"site/php_kit_tunnel.php", "b:PHPNetworkTunnel", "b:PHPNetworkTunnel"},
+        {"site/php_kit_flood.php", "b:PHPFloodTool", "b:PHPFloodTool"},
+        {"site/php_kit_back_connect.php", "b:PHPReverseShell", "b:PHPReverseShell"},
+        {"site/php_kit_scanner.php", "b:PHPPortScanner", "b:PHPPortScanner"},
+        {"site/php_kit_config_harvest.php", "b:PHPConfigHarvester", "b:PHPConfigHarvester"},
+        {"site/php_kit_mailer.php", "b:PHPMassMailer", "b:PHPMassMailer"},
+        {"site/php_kit_form_command.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_kit_zlib_reader.php", "b:PHPFileManager", "b:PHPFileManager"},
+        // the same calls in ordinary application code
+        {"site/benign_kit_admin_files.php", "-", "-"},
+        {"site/benign_kit_contact.php", "-", "-"},
+        {"site/benign_kit_db_backup.php", "-", "-"},
+        {"site/benign_kit_installer.php", "-", "-"},
+        {"site/benign_kit_status.php", "-", "-"},
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
         {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},

@@ -737,7 +737,7 @@ rule zv_php_database_tool
         // the database server itself comes from the form: no application asks its visitors for that
         $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
         $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
-        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema|select\s+\*\s+from\s+[`'"]?\s*['"]?\s*\.\s*\$/ nocase
+        $list = /SHOW\s+(DATABASES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema|select\s+\*\s+from\s+[`'"]?\s*['"]?\s*\.\s*\$/ nocase
         $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
         $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
     condition:
@@ -754,7 +754,7 @@ rule zv_php_database_admin
     strings:
         $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
         $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
-        $list = /SHOW\s+(DATABASES|TABLES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
+        $list = /SHOW\s+(DATABASES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
     condition:
         filesize < 2MB and $host and $connect and $list
 }
@@ -825,7 +825,7 @@ rule zv_php_back_connect
         type = "PHPReverseShell"
         advice = "连到外部主机并执行对方发来命令的反弹后门，请立即删除该文件并检查服务器外连"
         level = "confirmed"
-        score = 85
+        score = 89
     strings:
         $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client)\s*\(\s*\$/ nocase
         $read = /\$\w+\s*=\s*@?\s*(fgets|fread|stream_get_line)\s*\(\s*\$\w+/ nocase
