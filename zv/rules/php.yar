@@ -673,6 +673,26 @@ rule zv_php_script_writer
  * together (input from the request and the call it drives), never one word.
  */
 
+private rule zv_php_file_manager_parts
+{
+    strings:
+        $req = /(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[\s*['"](dir|path|file|folder|d|f|p|cwd|directory|fname|filename)['"]\s*\]/ nocase
+        $ls = /\b(opendir|scandir|readdir)\s*\(/ nocase
+        $rm = /\bunlink\s*\(/ nocase
+        $rmdir = /\brmdir\s*\(/ nocase
+        $up = /move_uploaded_file|\$HTTP_POST_FILES|\$_FILES\s*\[/ nocase
+        $edit = /\bfopen\s*\([^;]{1,60},\s*['"][wa]b?\+?['"]/ nocase
+        $put = /\b(fwrite|fputs|file_put_contents)\s*\(/ nocase
+        $chmod = /\bchmod\s*\(/ nocase
+        $down = /\b(readfile|fpassthru)\s*\(/ nocase
+        $ren = /\brename\s*\(/ nocase
+        $mkdir = /\bmkdir\s*\(/ nocase
+        $perm = /\bfileperms\s*\(/ nocase
+    condition:
+        filesize < 500KB and $req and $ls and $rm and $rmdir and $up and ($edit or $put) and
+        3 of ($chmod, $down, $ren, $mkdir, $perm)
+}
+
 rule zv_php_hack_kit
 {
     meta:
@@ -723,7 +743,7 @@ rule zv_php_hack_kit
     condition:
         zv_php_request_input and filesize < 3MB and
         (3 of ($s_*) or (2 of ($s_*) and 4 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
-         ($s_cmd and 5 of ($u_*)))
+         ($s_cmd and 5 of ($u_*)) or (1 of ($s_*) and zv_php_file_manager_parts))
 }
 
 rule zv_php_database_tool
@@ -815,8 +835,7 @@ rule zv_php_flood
         $udp = /fsockopen\s*\(\s*['"]udp:\/\/['"]?\s*\.?\s*\$/ nocase
         $rand = /(random_bytes|str_repeat|rand)\s*\(/
     condition:
-        filesize < 50KB and $sock and $forever and $deadline and
-        (zv_php_request_input or $udp) and ($udp or $rand or #sock > 1)
+        filesize < 50KB and $sock and $forever and $deadline and (zv_php_request_input or ($udp and $rand))
 }
 
 rule zv_php_back_connect
@@ -847,7 +866,7 @@ rule zv_php_port_scanner
         $sock = /\b(fsockopen|socket_connect|stream_socket_client)\s*\(\s*\$/ nocase
         $range = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](start|end|begin|from|to|first|last)_?(ip|host|port)s?['"]\s*\]/ nocase
         $ports = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](ports|portlist|port_list|scanports)['"]\s*\]/ nocase
-        $loop = /\bfor\s*\(/
+        $loop = /\b(for|foreach|while)\s*\(/
     condition:
         filesize < 100KB and $sock and $loop and ($range or $ports)
 }
@@ -915,4 +934,49 @@ rule zv_php_wrapper_reader
         $copy = /\b(copy|file_get_contents|readfile|fopen)\s*\(\s*['"]compress\.zlib:\/\/['"]\s*\.\s*\$\w+/ nocase
     condition:
         filesize < 200KB and $copy and zv_php_request_input
+}
+
+rule zv_php_form_query
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "网页表单提交的SQL语句直接交给数据库执行的脱库工具，请立即删除该文件并修改数据库密码"
+        level = "confirmed"
+        score = 74
+    strings:
+        // with register_globals the form field arrives as a variable of the same name
+        $field = /name\s*=\s*['"]?(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)['"\s>]/ nocase
+        $run = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query)\s*\(\s*(\$\w+\s*,\s*)?(stripslashes\s*\(\s*)?\$(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)\b/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|sqlsrv_connect|new\s+mysqli)\s*\(\s*\$/ nocase
+    condition:
+        filesize < 1MB and $field and $run and $connect
+}
+
+rule zv_php_mysql_escalation
+{
+    meta:
+        type = "PHPDatabaseEscalation"
+        advice = "借数据库导出文件或自定义函数提升系统权限的提权工具，请立即删除该文件并检查数据库账号权限"
+        level = "confirmed"
+        score = 82
+    strings:
+        $pe_hex = /['"]0x4d5a[0-9a-f]{200}/ nocase
+        $dumpfile = /\binto\s+dumpfile\s+['"]?\s*\$?/ nocase
+        $soname = /create\s+function\s+[^;\n]{0,80}\bsoname\b/ nocase
+        $query = /\b(mysql_query|mysqli_query|->query)\s*\(/ nocase
+        $mof = /wbem[\\\/]+mof/ nocase
+    condition:
+        // a Windows program spelled out in hex only ever goes into a dump file
+        filesize < 2MB and ($pe_hex or ($query and ($dumpfile or $soname) and (zv_php_request_input or $mof)))
+}
+
+rule zv_php_file_manager_plain
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "单文件的网页文件管理器，可浏览上传编辑删除服务器上的任意文件，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 47
+    condition:
+        zv_php_file_manager_parts
 }
