@@ -710,7 +710,9 @@ rule zv_php_hack_kit
         $s_suid = /-perm -0?[246]000/
         $s_find = /find \/ -(type|perm|name)/
         $s_777 = "chmod 777"
-        $s_back = /back[ _-]?connect/ nocase
+        $s_back = /back[ _-]?connect|connect[ _-]?back/ nocase
+        $s_exploit = /\b(execl|execve)\s*\(\s*\\?["'](\/bin\/sh|_PATH_BSHELL)/
+        $s_csrc = /fopen\s*\(\s*['"]\/tmp\/[^'"]{1,40}\.c['"]\s*,\s*['"]w/
         $s_bind = /bind[ _-]?port/ nocase
         $s_self = /unlink\s*\(\s*(__FILE__|\$_SERVER\s*\[\s*['"](SCRIPT_FILENAME|PHP_SELF)['"])/ nocase
         $s_selfword = /self[ _-]?(remove|delete|destruct|kill)/ nocase
@@ -740,8 +742,10 @@ rule zv_php_hack_kit
         $u_disk = /disk_(free|total)_space\s*\(/ nocase
         $u_hl = /\b(highlight_file|show_source)\s*\(/ nocase
         $u_info = /\bphpinfo\s*\(/ nocase
+        // with register_globals a form is all the input a kit needs
+        $form = /<form[^>]{0,200}method\s*=\s*\\?['"]?post/ nocase
     condition:
-        zv_php_request_input and filesize < 3MB and
+        (zv_php_request_input or $form) and filesize < 3MB and
         (3 of ($s_*) or (2 of ($s_*) and 4 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
          ($s_cmd and 5 of ($u_*)) or (1 of ($s_*) and zv_php_file_manager_parts))
 }
@@ -846,8 +850,8 @@ rule zv_php_back_connect
         level = "confirmed"
         score = 89
     strings:
-        $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client)\s*\(\s*\$/ nocase
-        $read = /\$\w+\s*=\s*@?\s*(fgets|fread|stream_get_line)\s*\(\s*\$\w+/ nocase
+        $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client|socket_connect)\s*\(\s*\$/ nocase
+        $read = /\$\w+\s*=\s*@?\s*(trim\s*\(\s*)?(fgets|fread|stream_get_line|socket_read)\s*\(\s*\$\w+/ nocase
         $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
         $tick = /`\$\w{1,20}`/
         $host = /\b(uname -a|whoami|\/bin\/sh|cmd\.exe)/
