@@ -191,6 +191,9 @@ void TestZvDetection::detection_data()
         {"site/php_kit_mailer.php", "b:PHPMassMailer", "b:PHPMassMailer"},
         {"site/php_kit_form_command.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"site/php_kit_zlib_reader.php", "b:PHPFileManager", "b:PHPFileManager"},
+        {"site/php_kit_form_query.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
+        {"site/php_kit_udf_loader.php", "b:PHPDatabaseEscalation", "b:PHPDatabaseEscalation"},
+        {"site/php_kit_file_browser.php", "s:PHPFileManager", "s:PHPFileManager"},
         // the same calls in ordinary application code
         {"site/benign_kit_admin_files.php", "-", "-"},
         {"site/benign_kit_contact.php", "-", "-"},
