@@ -194,6 +194,10 @@ void TestZvDetection::detection_data()
         {"site/php_kit_form_query.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
         {"site/php_kit_udf_loader.php", "b:PHPDatabaseEscalation", "b:PHPDatabaseEscalation"},
         {"site/php_kit_file_browser.php", "s:PHPFileManager", "s:PHPFileManager"},
+        {"site/php_kit_quick_editor.php", "b:PHPFileManager", "b:PHPFileManager"},
+        {"site/php_kit_glob_walker.php", "b:PHPFileManager", "b:PHPFileManager"},
+        {"site/php_kit_writable_probe.php", "s:PHPDirectoryProbe", "s:PHPDirectoryProbe"},
+        {"site/php_kit_upload_as_script.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
         // the same calls in ordinary application code
         {"site/benign_kit_admin_files.php", "-", "-"},
         {"site/benign_kit_contact.php", "-", "-"},

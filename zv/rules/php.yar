@@ -374,12 +374,13 @@ rule zv_php_upload_backdoor
         level = "confirmed"
         score = 70
     strings:
-        $move = /(move_uploaded_file|copy)\s*\(\s*\$_FILES\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\]\s*,\s*[^;\n]{0,80}\$_(FILES|POST|GET|REQUEST)/ nocase
+        $move = /(move_uploaded_file|copy)\s*\(\s*\$(_FILES|HTTP_POST_FILES)\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\]\s*,\s*[^;\n]{0,80}\$(_FILES|_POST|_GET|_REQUEST|HTTP_POST_FILES|HTTP_POST_VARS)/ nocase
+        $as_script = /move_uploaded_file\s*\([^,;]{1,80},\s*['"][^'"\n$]{0,60}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*\)/ nocase
         $put_both = /file_put_contents\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^;\n]{1,80}\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $fopen_req = /fopen\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*,\s*['"][wa]/ nocase
         $write_req = /(fwrite|fputs)\s*\(\s*fopen\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
-        ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req
+        ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req or $as_script
 }
 
 rule zv_php_upload_small
@@ -870,9 +871,8 @@ rule zv_php_port_scanner
         $sock = /\b(fsockopen|socket_connect|stream_socket_client)\s*\(\s*\$/ nocase
         $range = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](start|end|begin|from|to|first|last)_?(ip|host|port)s?['"]\s*\]/ nocase
         $ports = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](ports|portlist|port_list|scanports)['"]\s*\]/ nocase
-        $loop = /\b(for|foreach|while)\s*\(/
     condition:
-        filesize < 100KB and $sock and $loop and ($range or $ports)
+        filesize < 100KB and $sock and ($range or $ports)
 }
 
 rule zv_php_config_harvester
@@ -892,8 +892,9 @@ rule zv_php_config_harvester
         $cfg4 = "settings.php"
         $cfg5 = "conf_global.php"
         $cfg6 = "LocalSettings.php"
+        $homevar = /\/home\/\$\w{1,20}\/public_html/
     condition:
-        filesize < 500KB and ($passwd or $symlink) and $home and 3 of ($cfg*)
+        filesize < 500KB and ($passwd or $symlink) and $home and (3 of ($cfg*) or ($passwd and $homevar))
 }
 
 rule zv_php_mass_mailer
@@ -906,7 +907,7 @@ rule zv_php_mass_mailer
     strings:
         $mail = /\bmail\s*\(\s*\$\w+/
         $split = /\b(split|explode|preg_split)\s*\(\s*['"](\\r)?\\n['"]\s*,\s*(\$_(POST|GET|REQUEST)\s*\[\s*['"]|\$)\w*(mail|list|to|lista|emails)/ nocase
-        $from = /From:\s*['"]?\s*\.?\s*\$\w+/ nocase
+        $from = /From:\s*['"]?\s*\.?\s*\$\w+/
         $area = /<textarea[^>]{0,80}name=['"]?\w*(mail|list|lista)\w*['"]?/ nocase
     condition:
         filesize < 100KB and $mail and $split and $from and $area
@@ -983,4 +984,53 @@ rule zv_php_file_manager_plain
         score = 47
     condition:
         zv_php_file_manager_parts
+}
+
+rule zv_php_glob_walker
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "逐字符猜测路径以绕过目录限制列出服务器文件的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 66
+    strings:
+        $glob = /\bglob\s*\(\s*\$\w{1,20}\s*\.\s*['"]\*['"]\s*\)/ nocase
+        // every name is guessed one character of an alphabet string at a time
+        $chars = /['"][^'"\n]{0,12}(0123456789|abcdefghij)/
+        $pick_i = "[$i]"
+        $pick_j = "[$j]"
+    condition:
+        filesize < 50KB and $glob and $chars and any of ($pick_*) and zv_php_request_input
+}
+
+rule zv_php_request_file_ops
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "按外部提交的路径浏览改写删除服务器文件的文件管理木马，请立即删除该文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $ls = /\b(opendir|scandir|glob)\s*\(/ nocase
+        $op = /\b(unlink|rmdir|chmod|rename|file_put_contents|copy)\s*\(\s*@?(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[/ nocase
+        $edit = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+        $show = /(file_get_contents|fread|readfile|highlight_file|show_source)\s*\(/ nocase
+    condition:
+        filesize < 100KB and $ls and $op and $edit and $show
+}
+
+rule zv_php_writable_probe
+{
+    meta:
+        type = "PHPDirectoryProbe"
+        advice = "按外部提交的目录逐层查找可写目录的探测脚本，常为上传木马做准备，请确认是否为网站自身功能"
+        level = "suspicious"
+        score = 40
+    strings:
+        $ls = /\b(opendir|scandir)\s*\(/ nocase
+        $walk = /\breaddir\s*\(/ nocase
+        $w = /\bis_writ(e)?able\s*\(\s*\$/ nocase
+        $isdir = /\bis_dir\s*\(/ nocase
+    condition:
+        filesize < 8KB and $ls and $walk and $w and $isdir and zv_php_request_input
 }

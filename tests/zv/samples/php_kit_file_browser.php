@@ -17,10 +17,12 @@ if (isset($_FILES['up'])) {
     move_uploaded_file($_FILES['up']['tmp_name'], $dest);
 }
 if (isset($_POST['del'])) {
-    is_dir($_POST['del']) ? rmdir($_POST['del']) : unlink($_POST['del']);
+    $victim = $_POST['del'];
+    is_dir($victim) ? rmdir($victim) : unlink($victim);
 }
 if (isset($_POST['mv'])) {
-    rename($_POST['mv'], $_POST['to']);
+    $from = $_POST['mv'];
+    rename($from, $dir . '/' . basename($_POST['to']));
 }
 if (isset($_POST['mkdir'])) {
     mkdir($dir . '/' . $_POST['mkdir']);
