@@ -374,7 +374,7 @@ rule zv_php_upload_backdoor
         level = "confirmed"
         score = 70
     strings:
-        $move = /(move_uploaded_file|copy)\s*\(\s*\$(_FILES|HTTP_POST_FILES)\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\]\s*,\s*[^;\n]{0,80}\$(_FILES|_POST|_GET|_REQUEST|HTTP_POST_FILES|HTTP_POST_VARS)/ nocase
+        $move = /(move_uploaded_file|copy)\s*\(\s*\$(_FILES|HTTP_POST_FILES)\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\](\s*\[[^\]\n]{1,12}\])?\s*,\s*[^;]{0,80}\$(_FILES|_POST|_GET|_REQUEST|HTTP_POST_FILES|HTTP_POST_VARS)/ nocase
         $as_script = /move_uploaded_file\s*\([^,;]{1,80},\s*['"][^'"\n$]{0,60}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*\)/ nocase
         $put_both = /file_put_contents\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^;\n]{1,80}\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $fopen_req = /fopen\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*,\s*['"][wa]/ nocase
@@ -747,7 +747,7 @@ rule zv_php_hack_kit
         $form = /<form[^>]{0,200}method\s*=\s*\\?['"]?post/ nocase
     condition:
         (zv_php_request_input or $form) and filesize < 3MB and
-        (3 of ($s_*) or (2 of ($s_*) and 4 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
+        (3 of ($s_*) or (2 of ($s_*) and 3 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
          ($s_cmd and 5 of ($u_*)) or (1 of ($s_*) and zv_php_file_manager_parts))
 }
 
@@ -924,8 +924,9 @@ rule zv_php_form_command
         // with register_globals the form field arrives as a variable of the same name
         $field = /name\s*=\s*['"]?(cmd|command|komut|kod|execute|cmnd)['"\s>]/ nocase
         $exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*["']?\$(cmd|command|komut|kod|execute|cmnd)\b/ nocase
+        $tick = /`\$(cmd|command|komut|kod|execute|cmnd)`/ nocase
     condition:
-        filesize < 1MB and $field and $exec
+        filesize < 1MB and $field and ($exec or $tick)
 }
 
 rule zv_php_wrapper_reader
@@ -1033,4 +1034,56 @@ rule zv_php_writable_probe
         $isdir = /\bis_dir\s*\(/ nocase
     condition:
         filesize < 8KB and $ls and $walk and $w and $isdir and zv_php_request_input
+}
+
+rule zv_php_command_by_name
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "用变量保存的函数执行外部提交的命令参数，命令执行木马，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $a = /\$\w{1,20}\s*\(\s*@?(stripslashes\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"](cmd|command|exec|execute|shell|komut|run)['"]\s*\]\s*\)/ nocase
+    condition:
+        $a and filesize < 500KB
+}
+
+private rule zv_php_exec_fallback_chain
+{
+    strings:
+        // tries each way of running a program until one is not disabled
+        $e1 = /[^>\w]exec\s*\(\s*\$\w+/ nocase
+        $e2 = /\bshell_exec\s*\(\s*\$\w+/ nocase
+        $e3 = /\bsystem\s*\(\s*\$\w+/ nocase
+        $e4 = /\bpassthru\s*\(\s*\$\w+/ nocase
+        $e5 = /\bpopen\s*\(\s*\$\w+/ nocase
+        $e6 = /\bproc_open\s*\(\s*\$\w+/ nocase
+        $probe = /(function_exists|is_callable)\s*\(\s*['"](exec|shell_exec|system|passthru|popen|proc_open)['"]/ nocase
+    condition:
+        filesize < 2MB and 4 of ($e*) and $probe
+}
+
+rule zv_php_exec_fallback
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "逐个尝试各种命令执行函数来运行外部提交命令的木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 87
+    strings:
+        $form = /<form[^>]{0,200}method\s*=\s*\\?['"]?post/ nocase
+    condition:
+        zv_php_exec_fallback_chain and (zv_php_request_input or $form)
+}
+
+rule zv_php_exec_fallback_plain
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "逐个尝试各种命令执行函数以绕过禁用设置的代码，常见于木马组件，请人工核查"
+        level = "suspicious"
+        score = 45
+    condition:
+        zv_php_exec_fallback_chain
 }
