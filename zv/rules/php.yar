@@ -234,7 +234,7 @@ rule zv_php_command_shell
         $direct = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|urldecode|rawurldecode|escapeshellcmd|str_rot13|hex2bin)\s*\(\s*)*\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{]/ nocase
         $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
         $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+\s*[^\w\s-]/ nocase
         $tick_echo = "echo `$"
         $tick_print = "print `$"
         $tick_assign = /=\s?`\$\w{1,20}`/
@@ -544,7 +544,8 @@ rule zv_php_eval_file_contents
         level = "suspicious"
         score = 37
     strings:
-        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(/ nocase
+        // a template engine runs its compiled file named by an object property; that is not this
+        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(\s*(['"]|\$\w+\s*[),])/ nocase
     condition:
         $a
 }
@@ -853,11 +854,12 @@ rule zv_php_back_connect
     strings:
         $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client|socket_connect)\s*\(\s*\$/ nocase
         $read = /\$\w+\s*=\s*@?\s*(trim\s*\(\s*)?(fgets|fread|stream_get_line|socket_read)\s*\(\s*\$\w+/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
         $tick = /`\$\w{1,20}`/
         $host = /\b(uname -a|whoami|\/bin\/sh|cmd\.exe)/
     condition:
-        filesize < 100KB and $sock and $read and ($exec_var or $tick) and ($host or zv_php_request_input)
+        filesize < 100KB and $sock and $read and ($exec_var or $tick) and
+        ($host or (zv_php_request_input and filesize < 10KB))
 }
 
 rule zv_php_port_scanner
