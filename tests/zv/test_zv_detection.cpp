@@ -206,6 +206,8 @@ void TestZvDetection::detection_data()
         {"site/benign_kit_db_backup.php", "-", "-"},
         {"site/benign_kit_installer.php", "-", "-"},
         {"site/benign_kit_status.php", "-", "-"},
+        {"site/benign_kit_template_cache.php", "-", "-"},
+        {"site/benign_kit_smtp_check.php", "-", "-"},
         // not a script name: found by deepscan only
         {"site/image_shell.jpg", "-", "b:PHPImageShell"},
         {"site/php_named_txt.txt", "-", "b:PHPCommandShell"},

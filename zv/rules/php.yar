@@ -636,7 +636,7 @@ rule zv_php_tiny_command
         score = 86
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
+        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
         filesize < 2KB and $in and $exec_var
 }
