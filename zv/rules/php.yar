@@ -682,7 +682,7 @@ private rule zv_php_file_manager_parts
         $ls = /\b(opendir|scandir|readdir)\s*\(/ nocase
         $rm = /\bunlink\s*\(/ nocase
         $rmdir = /\brmdir\s*\(/ nocase
-        $up = /move_uploaded_file|\$HTTP_POST_FILES|\$_FILES\s*\[/ nocase
+        $up = /move_uploaded_file|\$HTTP_POST_FILES|\$_FILES\s*\[|\bcopy\s*\(\s*\$\w+\s*,\s*["']\$/ nocase
         $edit = /\bfopen\s*\([^;]{1,60},\s*['"][wa]b?\+?['"]/ nocase
         $put = /\b(fwrite|fputs|file_put_contents)\s*\(/ nocase
         $chmod = /\bchmod\s*\(/ nocase
@@ -690,8 +690,11 @@ private rule zv_php_file_manager_parts
         $ren = /\brename\s*\(/ nocase
         $mkdir = /\bmkdir\s*\(/ nocase
         $perm = /\bfileperms\s*\(/ nocase
+        // register_globals brought back by hand: every posted field becomes a variable
+        $g_extract = /\bextract\s*\(\s*@?\$_(POST|GET|REQUEST)\b/ nocase
+        $g_import = "import_request_variables" nocase
     condition:
-        filesize < 500KB and $req and $ls and $rm and $rmdir and $up and ($edit or $put) and
+        filesize < 500KB and ($req or any of ($g_*)) and $ls and $rm and $rmdir and $up and ($edit or $put) and
         3 of ($chmod, $down, $ren, $mkdir, $perm)
 }
 
