@@ -200,6 +200,9 @@ void TestZvDetection::detection_data()
         {"site/php_kit_glob_walker.php", "b:PHPFileManager", "b:PHPFileManager"},
         {"site/php_kit_writable_probe.php", "s:PHPDirectoryProbe", "s:PHPDirectoryProbe"},
         {"site/php_kit_upload_as_script.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
+        {"site/php_kit_admin_creator.php", "b:PHPAdminCreator", "b:PHPAdminCreator"},
+        {"site/php_kit_dropper.php", "s:PHPRemoteDropper", "s:PHPRemoteDropper"},
+        {"site/php_kit_include_image.php", "s:PHPFileInclude", "s:PHPFileInclude"},
         // the same calls in ordinary application code
         {"site/benign_kit_admin_files.php", "-", "-"},
         {"site/benign_kit_contact.php", "-", "-"},

@@ -1092,3 +1092,50 @@ rule zv_php_exec_fallback_plain
     condition:
         zv_php_exec_fallback_chain
 }
+
+rule zv_php_include_data_file
+{
+    meta:
+        type = "PHPFileInclude"
+        advice = "把图片或文本文件当作代码包含执行，常用于隐藏木马本体，请检查被包含的文件"
+        level = "suspicious"
+        score = 42
+    strings:
+        $image = /\b(include|require)(_once)?\s*\(?\s*['"][^'"\n$]{1,80}\.(jpg|jpeg|png|gif|ico|bmp)['"]/ nocase
+        $text = /\b(include|require)(_once)?\s*\(?\s*['"][^'"\n$]{1,80}\.(txt|log|dat)['"]/ nocase
+    condition:
+        $image or ($text and filesize < 256)
+}
+
+
+rule zv_php_admin_creator
+{
+    meta:
+        type = "PHPAdminCreator"
+        advice = "按外部提交的用户名密码创建网站管理员账号的后门，请立即删除该文件并检查管理员账号"
+        level = "confirmed"
+        score = 80
+    strings:
+        $direct = /wp_create_user\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        $create = /wp_(create|insert)_user\s*\(/ nocase
+        $role = /set_role\s*\(\s*['"]administrator['"]/ nocase
+        $secret = /md5\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]]{1,40}\]\s*\)\s*[!=]==?\s*['"][0-9a-f]{32}['"]/ nocase
+    condition:
+        $direct or ($create and $role and $secret)
+}
+
+rule zv_php_remote_dropper
+{
+    meta:
+        type = "PHPRemoteDropper"
+        advice = "从外部网址下载脚本保存到网站目录的下载器，常用于投放木马，请人工核查"
+        level = "suspicious"
+        score = 44
+    strings:
+        $url = /['"]https?:\/\/[^'"\s]{4,120}\.(php|txt)['"]/ nocase
+        $get = /\b(curl_exec|file_get_contents|fopen|copy)\s*\(/ nocase
+        $put = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+        $name = /(pathinfo|basename)\s*\(\s*\$url/ nocase
+    condition:
+        filesize < 10KB and $url and $get and $put and $name
+}
