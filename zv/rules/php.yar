@@ -737,7 +737,7 @@ rule zv_php_hack_kit
         $u_perm = /\bfileperms\s*\(/ nocase
         $u_up = /move_uploaded_file|\$HTTP_POST_FILES/ nocase
         $u_sql = /\b(mysql_connect|mysqli_connect|pg_connect|mssql_connect)\s*\(/ nocase
-        $u_showdb = /SHOW\s+DATABASES/ nocase
+        $u_showdb = "SHOW DATABASES" nocase
         $u_mail = /\bmail\s*\(/
         $u_sock = /\b(fsockopen|socket_create)\s*\(/ nocase
         $u_pw = /posix_get(pwuid|grgid)/ nocase
@@ -765,12 +765,16 @@ rule zv_php_database_tool
     strings:
         // the database server itself comes from the form: no application asks its visitors for that
         $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
-        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
-        $list = /SHOW\s+(DATABASES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema|select\s+\*\s+from\s+[`'"]?\s*['"]?\s*\.\s*\$/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new mysqli|new PDO)\s*\(/ nocase
+        $list1 = "SHOW DATABASES" nocase
+        $list2 = "SHOW CREATE TABLE" nocase
+        $list3 = /mysql_list_(dbs|tables)|pg_tables/
+        $list4 = "information_schema" nocase
+        $list5 = /select \* from [`'"]?\s*['"]?\s*\.\s*\$/ nocase
         $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
         $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
     condition:
-        filesize < 250KB and $host and $connect and ($list or $query_req or $query_var)
+        filesize < 250KB and $host and $connect and (any of ($list*) or $query_req or $query_var)
 }
 
 rule zv_php_database_admin
@@ -782,10 +786,13 @@ rule zv_php_database_admin
         score = 48
     strings:
         $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
-        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new\s+mysqli|new\s+PDO)\s*\(/ nocase
-        $list = /SHOW\s+(DATABASES|CREATE\s+TABLE)|mysql_list_(dbs|tables)|pg_tables|information_schema/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new mysqli|new PDO)\s*\(/ nocase
+        $list1 = "SHOW DATABASES" nocase
+        $list2 = "SHOW CREATE TABLE" nocase
+        $list3 = /mysql_list_(dbs|tables)|pg_tables/
+        $list4 = "information_schema" nocase
     condition:
-        filesize < 2MB and $host and $connect and $list
+        filesize < 2MB and $host and $connect and any of ($list*)
 }
 
 rule zv_php_database_dump
@@ -797,9 +804,9 @@ rule zv_php_database_dump
         score = 46
     strings:
         $user = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?)?(user|username|uid|login)['"]\s*\]/ nocase
-        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|new\s+mysqli)\s*\(/ nocase
-        $tables = /SHOW\s+TABLES/ nocase
-        $create = /SHOW\s+CREATE\s+TABLE/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|new mysqli)\s*\(/ nocase
+        $tables = "SHOW TABLES" nocase
+        $create = "SHOW CREATE TABLE" nocase
     condition:
         filesize < 200KB and $user and $connect and $tables and $create
 }
@@ -958,7 +965,7 @@ rule zv_php_form_query
         // with register_globals the form field arrives as a variable of the same name
         $field = /name\s*=\s*['"]?(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)['"\s>]/ nocase
         $run = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query)\s*\(\s*(\$\w+\s*,\s*)?(stripslashes\s*\(\s*)?\$(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)\b/ nocase
-        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|sqlsrv_connect|new\s+mysqli)\s*\(\s*\$/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|sqlsrv_connect|new mysqli)\s*\(\s*\$/ nocase
     condition:
         filesize < 1MB and $field and $run and $connect
 }
@@ -972,13 +979,15 @@ rule zv_php_mysql_escalation
         score = 82
     strings:
         $pe_hex = /['"]0x4d5a[0-9a-f]{200}/ nocase
-        $dumpfile = /\binto\s+dumpfile\s+['"]?\s*\$?/ nocase
+        $dumpfile = "into dumpfile" nocase
         $soname = /create\s+function\s+[^;\n]{0,80}\bsoname\b/ nocase
-        $query = /\b(mysql_query|mysqli_query|->query)\s*\(/ nocase
+        $query1 = "mysql_query" nocase
+        $query2 = "mysqli_query" nocase
+        $query3 = "->query("
         $mof = /wbem[\\\/]+mof/ nocase
     condition:
         // a Windows program spelled out in hex only ever goes into a dump file
-        filesize < 2MB and ($pe_hex or ($query and ($dumpfile or $soname) and (zv_php_request_input or $mof)))
+        filesize < 2MB and ($pe_hex or (any of ($query*) and ($dumpfile or $soname) and (zv_php_request_input or $mof)))
 }
 
 rule zv_php_file_manager_plain
