@@ -183,6 +183,8 @@ void TestZvDetection::detection_data()
         {"site/php_kit_toolkit.php", "b:PHPWebshellKit", "b:PHPWebshellKit"},
         {"site/php_kit_dbtool.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
         {"site/php_kit_db_dump.php", "s:PHPDatabaseTool", "s:PHPDatabaseTool"},
+        {"site/php_kit_db_console.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
+        {"site/php_kit_sql_shell_writer.php", "b:PHPSqlShellWriter", "b:PHPSqlShellWriter"},
         {"site/php_kit_tunnel.php", "b:PHPNetworkTunnel", "b:PHPNetworkTunnel"},
         {"site/php_kit_flood.php", "b:PHPFloodTool", "b:PHPFloodTool"},
         {"site/php_kit_back_connect.php", "b:PHPReverseShell", "b:PHPReverseShell"},

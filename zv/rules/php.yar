@@ -772,9 +772,13 @@ rule zv_php_database_tool
         $list4 = "information_schema" nocase
         $list5 = /select \* from [`'"]?\s*['"]?\s*\.\s*\$/ nocase
         $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
+        // a login form never asks which database to open
+        $user = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?)?(user|username|uid|login)['"]\s*\]/ nocase
+        $dbname = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db|dbname|db_name|database)['"]\s*\]/ nocase
         $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
     condition:
-        filesize < 250KB and $host and $connect and (any of ($list*) or $query_req or $query_var)
+        filesize < 250KB and $connect and
+        (($host and (any of ($list*) or $query_req or $query_var)) or ($user and $dbname and ($query_req or $query_var)))
 }
 
 rule zv_php_database_admin
@@ -945,13 +949,14 @@ rule zv_php_wrapper_reader
 {
     meta:
         type = "PHPFileManager"
-        advice = "借压缩流包装器绕过安全模式读取任意文件的脚本，请立即删除该文件"
+        advice = "借压缩流或curl的file协议绕过安全模式读取任意文件的脚本，请立即删除该文件"
         level = "confirmed"
         score = 70
     strings:
         $copy = /\b(copy|file_get_contents|readfile|fopen)\s*\(\s*['"]compress\.zlib:\/\/['"]\s*\.\s*\$\w+/ nocase
+        $curl = /(curl_init\s*\(|CURLOPT_URL\s*,)\s*['"]file:/ nocase
     condition:
-        filesize < 200KB and $copy and zv_php_request_input
+        filesize < 200KB and ($copy or $curl) and zv_php_request_input
 }
 
 rule zv_php_form_query
@@ -1147,4 +1152,18 @@ rule zv_php_remote_dropper
         $name = /(pathinfo|basename)\s*\(\s*\$url/ nocase
     condition:
         filesize < 10KB and $url and $get and $put and $name
+}
+
+rule zv_php_sql_shell_writer
+{
+    meta:
+        type = "PHPSqlShellWriter"
+        advice = "借SQL语句把网页木马写进服务器文件的注入工具，请立即删除该文件并检查网站目录中的新文件"
+        level = "confirmed"
+        score = 78
+    strings:
+        $outfile = /INTO\s+(OUT|DUMP)FILE/ nocase
+        $shell = /<\?(php|=)?\s{0,3}@?(eval|assert|system|passthru|shell_exec)\s*\(\s*\\?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        filesize < 200KB and $outfile and $shell
 }
