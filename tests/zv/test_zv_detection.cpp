@@ -194,6 +194,8 @@ void TestZvDetection::detection_data()
         {"site/php_kit_form_command.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"site/php_kit_exec_fallback.php", "b:PHPCommandShell", "b:PHPCommandShell"},
         {"site/php_kit_command_by_name.php", "b:PHPCommandShell", "b:PHPCommandShell"},
+        {"site/php_kit_com_shell.php", "b:PHPComShell", "b:PHPComShell"},
+        {"site/php_kit_xslt_callback.php", "b:PHPXsltBackdoor", "b:PHPXsltBackdoor"},
         {"site/php_kit_zlib_reader.php", "b:PHPFileManager", "b:PHPFileManager"},
         {"site/php_kit_form_query.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
         {"site/php_kit_udf_loader.php", "b:PHPDatabaseEscalation", "b:PHPDatabaseEscalation"},

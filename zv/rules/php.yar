@@ -1167,3 +1167,32 @@ rule zv_php_sql_shell_writer
     condition:
         filesize < 200KB and $outfile and $shell
 }
+
+rule zv_php_xslt_callback
+{
+    meta:
+        type = "PHPXsltBackdoor"
+        advice = "借XSLT样式表回调PHP函数执行代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $ns = "http://php.net/xsl"
+        $call = /:function\s*\(\s*['"](assert|eval|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]/ nocase
+    condition:
+        filesize < 100KB and $ns and $call
+}
+
+rule zv_php_com_shell
+{
+    meta:
+        type = "PHPComShell"
+        advice = "通过Windows组件对象执行命令或读取网站配置的木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 80
+    strings:
+        $shell = /new\s+COM\s*\(\s*['"](WScript\.Shell|Shell\.Application)['"]/ nocase
+        $iis = /new\s+COM\s*\(\s*['"]IIS:\/\/localhost/ nocase
+        $run = /->(exec|run|ShellExecute)\s*\(/ nocase
+    condition:
+        filesize < 500KB and (($shell and $run and zv_php_request_input) or $iis)
+}
