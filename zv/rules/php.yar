@@ -377,7 +377,7 @@ rule zv_php_upload_backdoor
         $move = /(move_uploaded_file|copy)\s*\(\s*\$(_FILES|HTTP_POST_FILES)\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\](\s*\[[^\]\n]{1,12}\])?\s*,\s*[^;]{0,80}\$(_FILES|_POST|_GET|_REQUEST|HTTP_POST_FILES|HTTP_POST_VARS)/ nocase
         $as_script = /move_uploaded_file\s*\([^,;]{1,80},\s*['"][^'"\n$]{0,60}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*\)/ nocase
         $put_both = /file_put_contents\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^;\n]{1,80}\$_(GET|POST|REQUEST|COOKIE)/ nocase
-        $fopen_req = /fopen\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*,\s*['"][wa]/ nocase
+        $fopen_req = /fopen\s*\(\s*\{?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*\}?\s*,\s*['"][wa]/ nocase
         $write_req = /(fwrite|fputs)\s*\(\s*fopen\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
         ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req or $as_script
