@@ -850,12 +850,19 @@ rule zv_php_flood
         score = 74
     strings:
         $sock = /\b(fsockopen|pfsockopen|socket_create|socket_connect|curl_init|stream_socket_client)\s*\(/ nocase
-        $forever = /while\s*\(\s*(1|true)\s*\)/ nocase
-        $deadline = /time\s*\(\s*\)\s*>=?\s*\$\w+/
+        $forever1 = "while(1)"
+        $forever2 = "while (1)"
+        $forever3 = "while(true)" nocase
+        $forever4 = "while (true)" nocase
+        $deadline1 = "time() >"
+        $deadline2 = "time()>"
         $udp = /fsockopen\s*\(\s*['"]udp:\/\/['"]?\s*\.?\s*\$/ nocase
-        $rand = /(random_bytes|str_repeat|rand)\s*\(/
+        $rand1 = "random_bytes("
+        $rand2 = "str_repeat("
+        $rand3 = "rand("
     condition:
-        filesize < 50KB and $sock and $forever and $deadline and (zv_php_request_input or ($udp and $rand))
+        filesize < 50KB and $sock and any of ($forever*) and any of ($deadline*) and
+        (zv_php_request_input or ($udp and any of ($rand*)))
 }
 
 rule zv_php_back_connect
@@ -869,7 +876,7 @@ rule zv_php_back_connect
         $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client|socket_connect)\s*\(\s*\$/ nocase
         $read = /\$\w+\s*=\s*@?\s*(trim\s*\(\s*)?(fgets|fread|stream_get_line|socket_read)\s*\(\s*\$\w+/ nocase
         $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
-        $tick = /`\$\w{1,20}`/
+        $tick = /=\s?`\$\w{1,20}`/
         $host = /\b(uname -a|whoami|\/bin\/sh|cmd\.exe)/
     condition:
         filesize < 100KB and $sock and $read and ($exec_var or $tick) and
