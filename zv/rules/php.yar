@@ -1137,12 +1137,13 @@ rule zv_php_admin_creator
         level = "confirmed"
         score = 80
     strings:
-        $direct = /wp_create_user\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
-        $create = /wp_(create|insert)_user\s*\(/ nocase
+        $direct = /wp_create_user\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/
+        $create1 = "wp_create_user"
+        $create2 = "wp_insert_user"
         $role = /set_role\s*\(\s*['"]administrator['"]/ nocase
         $secret = /md5\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]]{1,40}\]\s*\)\s*[!=]==?\s*['"][0-9a-f]{32}['"]/ nocase
     condition:
-        $direct or ($create and $role and $secret)
+        $direct or (any of ($create*) and $role and $secret)
 }
 
 rule zv_php_remote_dropper
