@@ -17,6 +17,8 @@ private rule zv_php_request_input
         $input = "php://input"
         $raw = "HTTP_RAW_POST_DATA"
         $glob = /\$GLOBALS\s*\[\s*['"]_(GET|POST|REQUEST|COOKIE)['"]/
+        $long = /\$HTTP_(GET|POST|COOKIE|POST_FILES)_VARS\b/
+        $env = /getenv\s*\(\s*['"]HTTP_/
     condition:
         any of them
 }
@@ -24,7 +26,7 @@ private rule zv_php_request_input
 private rule zv_php_exec_function
 {
     strings:
-        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/
+        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(/ nocase
     condition:
         any of them
 }
@@ -232,7 +234,7 @@ rule zv_php_command_shell
         $direct = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\(\s*)?((stripslashes|trim|base64_decode|urldecode|rawurldecode|escapeshellcmd|str_rot13|hex2bin)\s*\(\s*)*\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{]/ nocase
         $backtick = /(=|\becho|\bprint|\(|\.)\s*`[^`\n]{0,30}\$_(GET|POST|REQUEST|COOKIE)\s*\[/
         $param = /\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?(cmd|command|exec|execute|shell|sh|c)['"]?\s*\]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+\s*[^\w\s-]/ nocase
         $tick_echo = "echo `$"
         $tick_print = "print `$"
         $tick_assign = /=\s?`\$\w{1,20}`/
@@ -357,9 +359,11 @@ rule zv_php_file_manager
         $f11 = "posix_getgrgid" nocase
         $f12 = /\b(chmod|touch|unlink|rmdir|rename)\s*\(\s*\$_(GET|POST|REQUEST)/ nocase
         $f13 = /scandir\s*\(|opendir\s*\(/
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
-        zv_php_request_input and $exec_var and 5 of ($f*) and filesize < 2MB
+        zv_php_request_input and $exec_var and 5 of ($f*) and filesize < 2MB and
+        // an application that merely checks its host has none of these
+        any of ($f1, $f7, $f8, $f9, $f10, $f12)
 }
 
 rule zv_php_upload_backdoor
@@ -370,12 +374,13 @@ rule zv_php_upload_backdoor
         level = "confirmed"
         score = 70
     strings:
-        $move = /(move_uploaded_file|copy)\s*\(\s*\$_FILES\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\]\s*,\s*[^;\n]{0,80}\$_(FILES|POST|GET|REQUEST)/ nocase
+        $move = /(move_uploaded_file|copy)\s*\(\s*\$(_FILES|HTTP_POST_FILES)\s*\[[^\]\n]{1,30}\]\s*\[\s*['"]tmp_name['"]\s*\](\s*\[[^\]\n]{1,12}\])?\s*,\s*[^;]{0,80}\$(_FILES|_POST|_GET|_REQUEST|HTTP_POST_FILES|HTTP_POST_VARS)/ nocase
+        $as_script = /move_uploaded_file\s*\([^,;]{1,80},\s*['"][^'"\n$]{0,60}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*\)/ nocase
         $put_both = /file_put_contents\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^;\n]{1,80}\$_(GET|POST|REQUEST|COOKIE)/ nocase
-        $fopen_req = /fopen\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*,\s*['"][wa]/ nocase
+        $fopen_req = /fopen\s*\(\s*\{?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]\n]{1,40}\]\s*\}?\s*,\s*['"][wa]/ nocase
         $write_req = /(fwrite|fputs)\s*\(\s*fopen\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
-        ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req
+        ($move and filesize < 10KB) or $put_both or $fopen_req or $write_req or $as_script
 }
 
 rule zv_php_upload_small
@@ -539,7 +544,8 @@ rule zv_php_eval_file_contents
         level = "suspicious"
         score = 37
     strings:
-        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(/ nocase
+        // a template engine runs its compiled file named by an object property; that is not this
+        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(\s*(['"]|\$\w+\s*[),])/ nocase
     condition:
         $a
 }
@@ -630,7 +636,7 @@ rule zv_php_tiny_command
         score = 86
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
         filesize < 2KB and $in and $exec_var
 }
@@ -644,7 +650,7 @@ rule zv_php_command_request_variable
         score = 42
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/
+        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
     condition:
         filesize < 20KB and $in and $exec_var
 }
@@ -660,4 +666,541 @@ rule zv_php_script_writer
         $a = /(file_put_contents|fopen)\s*\(\s*['"][^'"\n]{1,80}\.(php[0-9]?|phtml|pht|jsp|jspx|asp|aspx|asa|cer)['"]\s*,\s*[^;\n]{0,40}\$_(GET|POST|REQUEST|COOKIE)/ nocase
     condition:
         $a
+}
+
+/*
+ * Tools that need no command of their own: shell kits recognised by the set of
+ * techniques they bundle, database clients, tunnels, scanners, flooders,
+ * mailers and uploaders. Each rule wants the technique's working parts
+ * together (input from the request and the call it drives), never one word.
+ */
+
+private rule zv_php_file_manager_parts
+{
+    strings:
+        $req = /(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[\s*['"](dir|path|file|folder|d|f|p|cwd|directory|fname|filename)['"]\s*\]/ nocase
+        $ls = /\b(opendir|scandir|readdir)\s*\(/ nocase
+        $rm = /\bunlink\s*\(/ nocase
+        $rmdir = /\brmdir\s*\(/ nocase
+        $up = /move_uploaded_file|\$HTTP_POST_FILES|\$_FILES\s*\[|\bcopy\s*\(\s*\$\w+\s*,\s*["']\$/ nocase
+        $edit = /\bfopen\s*\([^;]{1,60},\s*['"][wa]b?\+?['"]/ nocase
+        $put = /\b(fwrite|fputs|file_put_contents)\s*\(/ nocase
+        $chmod = /\bchmod\s*\(/ nocase
+        $down = /\b(readfile|fpassthru)\s*\(/ nocase
+        $ren = /\brename\s*\(/ nocase
+        $mkdir = /\bmkdir\s*\(/ nocase
+        $perm = /\bfileperms\s*\(/ nocase
+        // register_globals brought back by hand: every posted field becomes a variable
+        $g_extract = /\bextract\s*\(\s*@?\$_(POST|GET|REQUEST)\b/ nocase
+        $g_import = "import_request_variables" nocase
+    condition:
+        filesize < 500KB and ($req or any of ($g_*)) and $ls and $rm and $rmdir and $up and ($edit or $put) and
+        3 of ($chmod, $down, $ren, $mkdir, $perm)
+}
+
+rule zv_php_hack_kit
+{
+    meta:
+        type = "PHPWebshellKit"
+        advice = "集命令执行、文件管理、提权探测等多种入侵功能于一体的网页木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 91
+    strings:
+        // what only an intruder's page asks of the host
+        $s_uname = "uname -a"
+        $s_passwd = "/etc/passwd"
+        $s_cpu = "/proc/cpuinfo"
+        $s_netstat = "netstat -an"
+        $s_ps = /\bps -?aux/
+        $s_suid = /-perm -0?[246]000/
+        $s_find = /find \/ -(type|perm|name)/
+        $s_777 = "chmod 777"
+        $s_back = /back[ _-]?connect|connect[ _-]?back/ nocase
+        $s_exploit = /\b(execl|execve)\s*\(\s*\\?["'](\/bin\/sh|_PATH_BSHELL)/
+        $s_csrc = /fopen\s*\(\s*['"]\/tmp\/[^'"]{1,40}\.c['"]\s*,\s*['"]w/
+        $s_bind = /bind[ _-]?port/ nocase
+        $s_self = /unlink\s*\(\s*(__FILE__|\$_SERVER\s*\[\s*['"](SCRIPT_FILENAME|PHP_SELF)['"])/ nocase
+        $s_selfword = /self[ _-]?(remove|delete|destruct|kill)/ nocase
+        $s_bypass = /ini_(restore|set)\s*\(\s*['"](safe_mode|open_basedir|disable_functions)['"]/ nocase
+        $s_htpasswd = ".htpasswd"
+        $s_wget = /wget\s+(-\w+\s+)*https?:\/\// nocase
+        $s_perl = "use Socket;"
+        $s_cmd = /\$_(POST|GET|REQUEST)\s*\[\s*['"](cmd|command|komut|execute)['"]\s*\]/ nocase
+        $s_gcc = /gcc\s+(-\w+\s+)*[\w\/.$]{1,40}\.c\b/
+        $s_shells = /\/bin\/(ba)?sh -i/
+        $s_fixed = /[=(.\s@](exec|shell_exec|system|passthru)\s*\(\s*['"](pwd|id)['"]\s*\)/ nocase
+        $s_zlib = "compress.zlib://"
+        $s_readreq = /\b(readfile|highlight_file|show_source|file_get_contents|fopen|file)\s*\(\s*(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[/ nocase
+        // the working parts of a file browser, SQL client and host report
+        $u_exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $u_ls = /\b(opendir|scandir)\s*\(/ nocase
+        $u_perm = /\bfileperms\s*\(/ nocase
+        $u_up = /move_uploaded_file|\$HTTP_POST_FILES/ nocase
+        $u_sql = /\b(mysql_connect|mysqli_connect|pg_connect|mssql_connect)\s*\(/ nocase
+        $u_showdb = "SHOW DATABASES" nocase
+        $u_mail = /\bmail\s*\(/
+        $u_sock = /\b(fsockopen|socket_create)\s*\(/ nocase
+        $u_pw = /posix_get(pwuid|grgid)/ nocase
+        $u_safe = "safe_mode" nocase
+        $u_df = "disable_functions" nocase
+        $u_uname = /php_uname\s*\(/ nocase
+        $u_disk = /disk_(free|total)_space\s*\(/ nocase
+        $u_hl = /\b(highlight_file|show_source)\s*\(/ nocase
+        $u_info = /\bphpinfo\s*\(/ nocase
+        // with register_globals a form is all the input a kit needs
+        $form = /<form[^>]{0,200}method\s*=\s*\\?['"]?post/ nocase
+    condition:
+        (zv_php_request_input or $form) and filesize < 3MB and
+        (3 of ($s_*) or (2 of ($s_*) and 3 of ($u_*)) or (1 of ($s_*) and 7 of ($u_*)) or
+         ($s_cmd and 5 of ($u_*)) or (1 of ($s_*) and zv_php_file_manager_parts))
+}
+
+rule zv_php_database_tool
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "用外部提交的数据库地址和账号连接并浏览导出数据库的脱库工具，请立即删除该文件并修改数据库密码"
+        level = "confirmed"
+        score = 76
+    strings:
+        // the database server itself comes from the form: no application asks its visitors for that
+        $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new mysqli|new PDO)\s*\(/ nocase
+        $list1 = "SHOW DATABASES" nocase
+        $list2 = "SHOW CREATE TABLE" nocase
+        $list3 = /mysql_list_(dbs|tables)|pg_tables/
+        $list4 = "information_schema" nocase
+        $list5 = /select \* from [`'"]?\s*['"]?\s*\.\s*\$/ nocase
+        $query_req = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query|oci_parse)\s*\([^;]{0,40}(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)/ nocase
+        // a login form never asks which database to open
+        $user = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?)?(user|username|uid|login)['"]\s*\]/ nocase
+        $dbname = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db|dbname|db_name|database)['"]\s*\]/ nocase
+        $query_var = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](q|sql|query|sqlquery|sql_query|querystr)['"]\s*\]/ nocase
+    condition:
+        filesize < 250KB and $connect and
+        (($host and (any of ($list*) or $query_req or $query_var)) or ($user and $dbname and ($query_req or $query_var)))
+}
+
+rule zv_php_database_admin
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "单文件的数据库管理程序，可用任意账号连接并导出数据库，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 48
+    strings:
+        $host = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?|pg_?)?(host|hostname|server|servername|dbhost)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|mysqli_real_connect|pg_p?connect|mssql_connect|sqlsrv_connect|oci_connect|new mysqli|new PDO)\s*\(/ nocase
+        $list1 = "SHOW DATABASES" nocase
+        $list2 = "SHOW CREATE TABLE" nocase
+        $list3 = /mysql_list_(dbs|tables)|pg_tables/
+        $list4 = "information_schema" nocase
+    condition:
+        filesize < 2MB and $host and $connect and any of ($list*)
+}
+
+rule zv_php_database_dump
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "用外部提交的账号连接数据库并整库导出的脚本，请确认是否为网站自身功能"
+        level = "suspicious"
+        score = 46
+    strings:
+        $user = /(\$_(POST|GET|REQUEST|COOKIE)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](db_?|sql_?|mysql_?)?(user|username|uid|login)['"]\s*\]/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|new mysqli)\s*\(/ nocase
+        $tables = "SHOW TABLES" nocase
+        $create = "SHOW CREATE TABLE" nocase
+    condition:
+        filesize < 200KB and $user and $connect and $tables and $create
+}
+
+rule zv_php_tunnel
+{
+    meta:
+        type = "PHPNetworkTunnel"
+        advice = "把网站变成进入内网的代理隧道的脚本，请立即删除该文件并检查内网访问记录"
+        level = "confirmed"
+        score = 84
+    strings:
+        $sock = /\b(socket_connect|fsockopen|stream_socket_client|socket_create)\s*\(/ nocase
+        $c1 = /case\s+['"]CONNECT['"]/
+        $c2 = /case\s+['"]FORWARD['"]/
+        $c3 = /case\s+['"]READ['"]/
+        $c4 = /case\s+['"]DISCONNECT['"]/
+        $h1 = "X-STATUS" nocase
+        $h2 = "X-CMD" nocase
+        $h3 = "X-TARGET" nocase
+        $socks_ver = /(chr\s*\(\s*5\s*\)|["']\\x05["']|["']\\x05\\x00["'])/
+        $listen = /\b(socket_listen|stream_socket_server|socket_accept|stream_socket_accept)\s*\(/ nocase
+        $select = /\b(socket_select|stream_select)\s*\(/ nocase
+        $connect2 = /\b(socket_connect|fsockopen|stream_socket_client)\s*\(/ nocase
+    condition:
+        filesize < 200KB and $sock and
+        (3 of ($c*) or (2 of ($c*) and any of ($h*)) or
+         ($listen and $select and $connect2 and ($socks_ver or zv_php_request_input)))
+}
+
+rule zv_php_flood
+{
+    meta:
+        type = "PHPFloodTool"
+        advice = "按外部提交的目标发起流量攻击的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 74
+    strings:
+        $sock = /\b(fsockopen|pfsockopen|socket_create|socket_connect|curl_init|stream_socket_client)\s*\(/ nocase
+        $forever1 = "while(1)"
+        $forever2 = "while (1)"
+        $forever3 = "while(true)" nocase
+        $forever4 = "while (true)" nocase
+        $deadline1 = "time() >"
+        $deadline2 = "time()>"
+        $udp = /fsockopen\s*\(\s*['"]udp:\/\/['"]?\s*\.?\s*\$/ nocase
+        $rand1 = "random_bytes("
+        $rand2 = "str_repeat("
+        $rand3 = "rand("
+    condition:
+        filesize < 50KB and $sock and any of ($forever*) and any of ($deadline*) and
+        (zv_php_request_input or ($udp and any of ($rand*)))
+}
+
+rule zv_php_back_connect
+{
+    meta:
+        type = "PHPReverseShell"
+        advice = "连到外部主机并执行对方发来命令的反弹后门，请立即删除该文件并检查服务器外连"
+        level = "confirmed"
+        score = 89
+    strings:
+        $sock = /\$\w+\s*=\s*@?(fsockopen|pfsockopen|stream_socket_client|socket_connect)\s*\(\s*\$/ nocase
+        $read = /\$\w+\s*=\s*@?\s*(trim\s*\(\s*)?(fgets|fread|stream_get_line|socket_read)\s*\(\s*\$\w+/ nocase
+        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*\$\w+/ nocase
+        $tick = /=\s?`\$\w{1,20}`/
+        $host = /\b(uname -a|whoami|\/bin\/sh|cmd\.exe)/
+    condition:
+        filesize < 100KB and $sock and $read and ($exec_var or $tick) and
+        ($host or (zv_php_request_input and filesize < 10KB))
+}
+
+rule zv_php_port_scanner
+{
+    meta:
+        type = "PHPPortScanner"
+        advice = "按外部提交的地址段探测开放端口的扫描脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 66
+    strings:
+        $sock = /\b(fsockopen|socket_connect|stream_socket_client)\s*\(\s*\$/ nocase
+        $range = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](start|end|begin|from|to|first|last)_?(ip|host|port)s?['"]\s*\]/ nocase
+        $ports = /(\$_(POST|GET|REQUEST)|\$HTTP_(POST|GET)_VARS)\s*\[\s*['"](ports|portlist|port_list|scanports)['"]\s*\]/ nocase
+    condition:
+        filesize < 100KB and $sock and ($range or $ports)
+}
+
+rule zv_php_config_harvester
+{
+    meta:
+        type = "PHPConfigHarvester"
+        advice = "批量读取或软链接服务器上其他网站配置文件以盗取数据库密码的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $passwd = /\b(file|fopen|file_get_contents|readfile|highlight_file)\s*\(\s*['"]\/etc\/(passwd|named\.conf)['"]/ nocase
+        $symlink = /\bsymlink\s*\(/ nocase
+        $home = "public_html"
+        $cfg1 = "wp-config.php"
+        $cfg2 = "configuration.php"
+        $cfg3 = "config.inc.php"
+        $cfg4 = "settings.php"
+        $cfg5 = "conf_global.php"
+        $cfg6 = "LocalSettings.php"
+        $homevar = /\/home\/\$\w{1,20}\/public_html/
+    condition:
+        filesize < 500KB and ($passwd or $symlink) and $home and (3 of ($cfg*) or ($passwd and $homevar))
+}
+
+rule zv_php_mass_mailer
+{
+    meta:
+        type = "PHPMassMailer"
+        advice = "按外部提交的收件人列表批量发信的群发垃圾邮件脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 64
+    strings:
+        $mail = /\bmail\s*\(\s*\$\w+/
+        $split = /\b(split|explode|preg_split)\s*\(\s*['"](\\r)?\\n['"]\s*,\s*(\$_(POST|GET|REQUEST)\s*\[\s*['"]|\$)\w*(mail|list|to|lista|emails)/ nocase
+        $from = /From:\s*['"]?\s*\.?\s*\$\w+/
+        $area = /<textarea[^>]{0,80}name=['"]?\w*(mail|list|lista)\w*['"]?/ nocase
+    condition:
+        filesize < 100KB and $mail and $split and $from and $area
+}
+
+rule zv_php_form_command
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "网页表单提交的命令直接交给系统执行的命令木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 87
+    strings:
+        // with register_globals the form field arrives as a variable of the same name
+        $field = /name\s*=\s*['"]?(cmd|command|komut|kod|execute|cmnd)['"\s>]/ nocase
+        $exec = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\(\s*@?\s*["']?\$(cmd|command|komut|kod|execute|cmnd)\b/ nocase
+        $tick = /`\$(cmd|command|komut|kod|execute|cmnd)`/ nocase
+    condition:
+        filesize < 1MB and $field and ($exec or $tick)
+}
+
+rule zv_php_wrapper_reader
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "借压缩流或curl的file协议绕过安全模式读取任意文件的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $copy = /\b(copy|file_get_contents|readfile|fopen)\s*\(\s*['"]compress\.zlib:\/\/['"]\s*\.\s*\$\w+/ nocase
+        $curl = /(curl_init\s*\(|CURLOPT_URL\s*,)\s*['"]file:/ nocase
+    condition:
+        filesize < 200KB and ($copy or $curl) and zv_php_request_input
+}
+
+rule zv_php_form_query
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "网页表单提交的SQL语句直接交给数据库执行的脱库工具，请立即删除该文件并修改数据库密码"
+        level = "confirmed"
+        score = 74
+    strings:
+        // with register_globals the form field arrives as a variable of the same name
+        $field = /name\s*=\s*['"]?(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)['"\s>]/ nocase
+        $run = /\b(mysql_query|mysql_db_query|mysqli_query|pg_query|mssql_query|sqlsrv_query)\s*\(\s*(\$\w+\s*,\s*)?(stripslashes\s*\(\s*)?\$(sql|sqlquery|sql_query|querystr|querystring|sqlstr|sqlcmd)\b/ nocase
+        $connect = /\b(mysql_p?connect|mysqli_connect|pg_p?connect|mssql_connect|sqlsrv_connect|new mysqli)\s*\(\s*\$/ nocase
+    condition:
+        filesize < 1MB and $field and $run and $connect
+}
+
+rule zv_php_mysql_escalation
+{
+    meta:
+        type = "PHPDatabaseEscalation"
+        advice = "借数据库导出文件或自定义函数提升系统权限的提权工具，请立即删除该文件并检查数据库账号权限"
+        level = "confirmed"
+        score = 82
+    strings:
+        $pe_hex = /['"]0x4d5a[0-9a-f]{200}/ nocase
+        $dumpfile = "into dumpfile" nocase
+        $soname = /create\s+function\s+[^;\n]{0,80}\bsoname\b/ nocase
+        $query1 = "mysql_query" nocase
+        $query2 = "mysqli_query" nocase
+        $query3 = "->query("
+        $mof = /wbem[\\\/]+mof/ nocase
+    condition:
+        // a Windows program spelled out in hex only ever goes into a dump file
+        filesize < 2MB and ($pe_hex or (any of ($query*) and ($dumpfile or $soname) and (zv_php_request_input or $mof)))
+}
+
+rule zv_php_file_manager_plain
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "单文件的网页文件管理器，可浏览上传编辑删除服务器上的任意文件，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 47
+    condition:
+        zv_php_file_manager_parts
+}
+
+rule zv_php_glob_walker
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "逐字符猜测路径以绕过目录限制列出服务器文件的脚本，请立即删除该文件"
+        level = "confirmed"
+        score = 66
+    strings:
+        $glob = /\bglob\s*\(\s*\$\w{1,20}\s*\.\s*['"]\*['"]\s*\)/ nocase
+        // every name is guessed one character of an alphabet string at a time
+        $chars = /['"][^'"\n]{0,12}(0123456789|abcdefghij)/
+        $pick_i = "[$i]"
+        $pick_j = "[$j]"
+    condition:
+        filesize < 50KB and $glob and $chars and any of ($pick_*) and zv_php_request_input
+}
+
+rule zv_php_request_file_ops
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "按外部提交的路径浏览改写删除服务器文件的文件管理木马，请立即删除该文件"
+        level = "confirmed"
+        score = 72
+    strings:
+        $ls = /\b(opendir|scandir|glob)\s*\(/ nocase
+        $op = /\b(unlink|rmdir|chmod|rename|file_put_contents|copy)\s*\(\s*@?(\$_(GET|POST|REQUEST)|\$HTTP_(GET|POST)_VARS)\s*\[/ nocase
+        $edit = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+        $show = /(file_get_contents|fread|readfile|highlight_file|show_source)\s*\(/ nocase
+    condition:
+        filesize < 100KB and $ls and $op and $edit and $show
+}
+
+rule zv_php_writable_probe
+{
+    meta:
+        type = "PHPDirectoryProbe"
+        advice = "按外部提交的目录逐层查找可写目录的探测脚本，常为上传木马做准备，请确认是否为网站自身功能"
+        level = "suspicious"
+        score = 40
+    strings:
+        $ls = /\b(opendir|scandir)\s*\(/ nocase
+        $walk = /\breaddir\s*\(/ nocase
+        $w = /\bis_writ(e)?able\s*\(\s*\$/ nocase
+        $isdir = /\bis_dir\s*\(/ nocase
+    condition:
+        filesize < 8KB and $ls and $walk and $w and $isdir and zv_php_request_input
+}
+
+rule zv_php_command_by_name
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "用变量保存的函数执行外部提交的命令参数，命令执行木马，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $a = /\$\w{1,20}\s*\(\s*@?(stripslashes\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"](cmd|command|exec|execute|shell|komut|run)['"]\s*\]\s*\)/ nocase
+    condition:
+        $a and filesize < 500KB
+}
+
+private rule zv_php_exec_fallback_chain
+{
+    strings:
+        // tries each way of running a program until one is not disabled
+        $e1 = /[^>\w]exec\s*\(\s*\$\w+/ nocase
+        $e2 = /\bshell_exec\s*\(\s*\$\w+/ nocase
+        $e3 = /\bsystem\s*\(\s*\$\w+/ nocase
+        $e4 = /\bpassthru\s*\(\s*\$\w+/ nocase
+        $e5 = /\bpopen\s*\(\s*\$\w+/ nocase
+        $e6 = /\bproc_open\s*\(\s*\$\w+/ nocase
+        $probe = /(function_exists|is_callable)\s*\(\s*['"](exec|shell_exec|system|passthru|popen|proc_open)['"]/ nocase
+    condition:
+        filesize < 2MB and 4 of ($e*) and $probe
+}
+
+rule zv_php_exec_fallback
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "逐个尝试各种命令执行函数来运行外部提交命令的木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 87
+    strings:
+        $form = /<form[^>]{0,200}method\s*=\s*\\?['"]?post/ nocase
+    condition:
+        zv_php_exec_fallback_chain and (zv_php_request_input or $form)
+}
+
+rule zv_php_exec_fallback_plain
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "逐个尝试各种命令执行函数以绕过禁用设置的代码，常见于木马组件，请人工核查"
+        level = "suspicious"
+        score = 45
+    condition:
+        zv_php_exec_fallback_chain
+}
+
+rule zv_php_include_data_file
+{
+    meta:
+        type = "PHPFileInclude"
+        advice = "把图片或文本文件当作代码包含执行，常用于隐藏木马本体，请检查被包含的文件"
+        level = "suspicious"
+        score = 42
+    strings:
+        $image = /\b(include|require)(_once)?\s*\(?\s*['"][^'"\n$]{1,80}\.(jpg|jpeg|png|gif|ico|bmp)['"]/ nocase
+        $text = /\b(include|require)(_once)?\s*\(?\s*['"][^'"\n$]{1,80}\.(txt|log|dat)['"]/ nocase
+    condition:
+        $image or ($text and filesize < 256)
+}
+
+
+rule zv_php_admin_creator
+{
+    meta:
+        type = "PHPAdminCreator"
+        advice = "按外部提交的用户名密码创建网站管理员账号的后门，请立即删除该文件并检查管理员账号"
+        level = "confirmed"
+        score = 80
+    strings:
+        $direct = /wp_create_user\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/
+        $create1 = "wp_create_user"
+        $create2 = "wp_insert_user"
+        $role = /set_role\s*\(\s*['"]administrator['"]/ nocase
+        $secret = /md5\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]]{1,40}\]\s*\)\s*[!=]==?\s*['"][0-9a-f]{32}['"]/ nocase
+    condition:
+        $direct or (any of ($create*) and $role and $secret)
+}
+
+rule zv_php_remote_dropper
+{
+    meta:
+        type = "PHPRemoteDropper"
+        advice = "从外部网址下载脚本保存到网站目录的下载器，常用于投放木马，请人工核查"
+        level = "suspicious"
+        score = 44
+    strings:
+        $url = /['"]https?:\/\/[^'"\s]{4,120}\.(php|txt)['"]/ nocase
+        $get = /\b(curl_exec|file_get_contents|fopen|copy)\s*\(/ nocase
+        $put = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+        $name = /(pathinfo|basename)\s*\(\s*\$url/ nocase
+    condition:
+        filesize < 10KB and $url and $get and $put and $name
+}
+
+rule zv_php_sql_shell_writer
+{
+    meta:
+        type = "PHPSqlShellWriter"
+        advice = "借SQL语句把网页木马写进服务器文件的注入工具，请立即删除该文件并检查网站目录中的新文件"
+        level = "confirmed"
+        score = 78
+    strings:
+        $outfile = /INTO\s+(OUT|DUMP)FILE/ nocase
+        $shell = /<\?(php|=)?\s{0,3}@?(eval|assert|system|passthru|shell_exec)\s*\(\s*\\?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+    condition:
+        filesize < 200KB and $outfile and $shell
+}
+
+rule zv_php_xslt_callback
+{
+    meta:
+        type = "PHPXsltBackdoor"
+        advice = "借XSLT样式表回调PHP函数执行代码的后门，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $ns = "http://php.net/xsl"
+        $call = /:function\s*\(\s*['"](assert|eval|system|passthru|shell_exec|exec|popen|create_function|call_user_func)['"]/ nocase
+    condition:
+        filesize < 100KB and $ns and $call
+}
+
+rule zv_php_com_shell
+{
+    meta:
+        type = "PHPComShell"
+        advice = "通过Windows组件对象执行命令或读取网站配置的木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 80
+    strings:
+        $shell = /new\s+COM\s*\(\s*['"](WScript\.Shell|Shell\.Application)['"]/ nocase
+        $iis = /new\s+COM\s*\(\s*['"]IIS:\/\/localhost/ nocase
+        $run = /->(exec|run|ShellExecute)\s*\(/ nocase
+    condition:
+        filesize < 500KB and (($shell and $run and zv_php_request_input) or $iis)
 }
