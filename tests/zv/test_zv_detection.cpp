@@ -210,7 +210,21 @@ void TestZvDetection::detection_data()
         {"site/asp_two_step.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_script_control.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         // Perl and CGI
+        {"site/perl_query_parser.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/perl_param_backtick.pl", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/perl_eval_sub.pl", "b:PerlEvalBackdoor", "b:PerlEvalBackdoor"},
+        {"site/perl_reverse_shell.pl", "b:PerlReverseShell", "b:PerlReverseShell"},
+        {"site/perl_file_manager.cgi", "b:PerlFileManager", "b:PerlFileManager"},
+        {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
+        {"site/benign_form_mailer.cgi", "-", "-"},
         // ColdFusion
+        {"site/cfm_execute.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},
+        {"site/cfm_runtime.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},
+        {"site/cfm_sql.cfm", "b:CFMSqlShell", "b:CFMSqlShell"},
+        {"site/cfm_upload.cfm", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/cfm_eval.cfm", "b:CFMEvalBackdoor", "b:CFMEvalBackdoor"},
+        {"site/cfm_file_manager.cfm", "b:CFMFileManager", "b:CFMFileManager"},
+        {"site/benign_query.cfm", "-", "-"},
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
@@ -261,7 +275,10 @@ void TestZvDetection::descriptionsFollowTheFrontEndFormat()
         const auto m = typeExpr.match(text);
         QVERIFY2(m.hasMatch(), d.constData());
         QCOMPARE(m.captured(4), typeOf(d));
-        QVERIFY2(m.captured(5).size() == 3, d.constData()); // PHP, JSP or ASP
+        // PHP, JSP or ASP (which the expression splits off), Perl or CFM
+        const QString type = m.captured(4);
+        QVERIFY2(m.captured(5).size() == 3 || type.startsWith("Perl") || type.startsWith("CFM"),
+                 d.constData());
     }
 }
 
