@@ -210,6 +210,57 @@ std::vector<Decoder::CharOp> charOpsIn(const std::string& text)
     return ops;
 }
 
+// strtr($s, 'abc', 'xyz') with two literal tables of one length: a
+// substitution alphabet, often a shuffled base64 alphabet.
+std::vector<std::pair<std::string, std::string>> charTablesIn(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> tables;
+    auto literalAt = [&](size_t& i, std::string& out) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ','))
+            ++i;
+        if (i >= text.size() || (text[i] != '\'' && text[i] != '"'))
+            return false;
+        const size_t close = text.find(text[i], i + 1);
+        if (close == std::string::npos || close - i > 300)
+            return false;
+        out = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+        return out.find('\\') == std::string::npos;
+    };
+    for (size_t at = text.find("strtr("); at != std::string::npos && tables.size() < 4;
+         at = text.find("strtr(", at + 6)) {
+        // The first argument ends at the first comma outside parentheses.
+        size_t i = at + 6;
+        int depth = 0;
+        for (; i < text.size() && i < at + 200; ++i) {
+            if (text[i] == '(')
+                ++depth;
+            else if (text[i] == ')')
+                --depth;
+            else if (text[i] == ',' && depth == 0)
+                break;
+        }
+        std::string from, to;
+        if (i < text.size() && literalAt(i, from) && literalAt(i, to) && from.size() == to.size() &&
+            from.size() >= 2)
+            tables.emplace_back(std::move(from), std::move(to));
+    }
+    return tables;
+}
+
+std::string translate(const std::string& in, const std::pair<std::string, std::string>& table)
+{
+    unsigned char map[256];
+    for (int c = 0; c < 256; ++c)
+        map[c] = static_cast<unsigned char>(c);
+    for (size_t k = 0; k < table.first.size(); ++k)
+        map[static_cast<unsigned char>(table.first[k])] = static_cast<unsigned char>(table.second[k]);
+    std::string out = in;
+    for (char& c : out)
+        c = char(map[static_cast<unsigned char>(c)]);
+    return out;
+}
+
 // A decoded literal put through the script's own character operations,
 // after inflating it when it is compressed.
 void addShifted(std::vector<std::string>& layers, const std::string& bytes,
@@ -536,6 +587,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
     const bool hasStrrev =
         text.find("strrev") != std::string::npos || text.find("STRREV") != std::string::npos;
     const std::vector<CharOp> charOps = charOpsIn(text);
+    const std::vector<std::pair<std::string, std::string>> charTables = charTablesIn(text);
     const bool hasUnescape =
         text.find("nescape") != std::string::npos || text.find("urldecode") != std::string::npos;
     for (size_t i = 0; i < text.size() && layers.size() < limits.maxLayers; ++i) {
@@ -641,7 +693,22 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                     addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
                 if (cutOff && (literal.size() & 3) != 0)
                     literal.resize(literal.size() & ~size_t(3)); // whole base64 quads only
+                // A substitution table first (a shuffled base64 alphabet),
+                // or on what base64 gives.
+                for (const auto& table : charTables) {
+                    std::string mapped;
+                    if (base64(translate(literal, table), mapped))
+                        addDecoded(layers, std::move(mapped), limits);
+                }
                 if (hex(literal, decoded) || base64(literal, decoded)) {
+                    for (const auto& table : charTables) {
+                        std::string plain;
+                        if (!inflateAny(decoded, plain, limits.maxOutput))
+                            plain = decoded;
+                        std::string mapped = translate(plain, table);
+                        if (mapped != plain && looksLikeText(mapped))
+                            addLayer(layers, std::move(mapped), limits);
+                    }
                     std::string head;
                     if (cutOff && !looksLikeText(decoded) &&
                         inflateHead(decoded, head, limits.maxOutput, true) &&

@@ -4,6 +4,8 @@
 
 #include "ZvTestSupport.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QHash>
 #include <QTemporaryDir>
@@ -147,6 +149,18 @@ void TestZvDetection::initTestCase()
     writeFile(m_root + "/enc/perl_in_php.php",
               "<?php\n$bc = " + pieces + ";\nfile_put_contents('/tmp/bc.pl', base64_decode($bc));\n");
 
+    // base64 in a shuffled alphabet, put back by strtr() with literal tables
+    const QByteArray standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray shuffled = standard;
+    std::reverse(shuffled.begin(), shuffled.end());
+    QByteArray mapped = QByteArray("shell_exec($_REQUEST['k']);").toBase64();
+    for (char& c : mapped)
+        if (c != '=')
+            c = shuffled.at(standard.indexOf(c));
+    writeFile(m_root + "/enc/strtr_alphabet.php", "<?php\n$a = strtr('" + mapped + "', '" + shuffled +
+                                                      "', '" + standard +
+                                                      "');\n$b = base64_decode($a);\n$n = 0;\n");
+
     scanInto("scan", m_scan);
     scanInto("deepscan", m_deep);
 }
@@ -275,6 +289,7 @@ void TestZvDetection::detection_data()
         {"enc/unescape_execute.asp", "-", "b:ASPEvalBackdoor"},
         {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
+        {"enc/strtr_alphabet.php", "-", "b:PHPCommandShell"},
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
