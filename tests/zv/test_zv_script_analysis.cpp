@@ -196,6 +196,9 @@ void TestZvScriptAnalysis::coldFusionFlow_data()
                                     "<cffile action=\"delete\" file=\"#url.d#/#url.f#\">"
                                     "<cffile action=\"rename\" source=\"#url.d#/a\" destination=\"#url.t#\">")
                              << "CFMFileManager";
+    QTest::newRow("fetched to the server")
+        << QByteArray("<cfhttp url=\"#url.from#\" method=\"get\" path=\"#expandPath('.')#\" file=\"x.cfm\">")
+        << "CFMUploadBackdoor";
     QTest::newRow("include") << QByteArray("<cfinclude template=\"#url.page#\">") << "CFMFileInclude";
     // request values bound or fixed
     QTest::newRow("bound parameter")
@@ -204,6 +207,10 @@ void TestZvScriptAnalysis::coldFusionFlow_data()
         << "-";
     QTest::newRow("fixed upload folder")
         << QByteArray("<cffile action=\"upload\" filefield=\"f\" destination=\"#expandPath('./in')#\">")
+        << "-";
+    QTest::newRow("fetched for display")
+        << QByteArray(
+               "<cfhttp url=\"#url.feed#\" method=\"get\" result=\"r\"><cfoutput>#r.fileContent#</cfoutput>")
         << "-";
     QTest::newRow("constant evaluate") << QByteArray("<cfset n = evaluate(\"1 + 2\")>") << "-";
 }

@@ -299,6 +299,13 @@ private:
             if (attributeTainted(b, e, "datasource"))
                 m_sql = true;
             query(e + 1);
+        } else if (tag == "http") {
+            // A file fetched from a request-given address, or saved where the
+            // request says: a remote shell pulled onto the server.
+            const bool saves = !attributeText(b, e, "path").empty() || !attributeText(b, e, "file").empty();
+            if (saves && (attributeTainted(b, e, "url") || attributeTainted(b, e, "path") ||
+                          attributeTainted(b, e, "file")))
+                m_upload = true;
         } else if (tag == "include" || tag == "module") {
             if (attributeTainted(b, e, "template"))
                 m_include = true;

@@ -187,3 +187,18 @@ rule zv_perl_file_manager
     condition:
         2 of them
 }
+
+// Perl code kept encoded in the file and evaluated once decoded.
+rule zv_perl_encoded_eval
+{
+    meta:
+        type = "PerlEncodedPayload"
+        advice = "解码后执行隐藏代码的Perl后门，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $eval = /\beval\s*\(?\s*(MIME::Base64::decode(_base64)?|decode_base64|unpack\s*\(?\s*["']u\*?["']|pack\s*\(?\s*["']H\*?["']|(Compress::Zlib::)?(uncompress|memGunzip))\s*[\('"q$]/
+        $literal = /(["']|q[qw]?\s*[\{\(\[|!])[A-Za-z0-9+\/=\r\n\\]{160}/
+    condition:
+        $eval and $literal
+}
