@@ -104,6 +104,13 @@ void TestZvScriptAnalysis::perlFlow_data()
     QTest::newRow("posted body to a pipe")
         << QByteArray("read(STDIN, $buf, $ENV{CONTENT_LENGTH}); open(P, \"$buf|\"); print <P>;\n")
         << "PerlCmdShell";
+    QTest::newRow("after a shell separator")
+        << QByteArray("use CGI; my $c = CGI->new->param('c'); system(\"cd /tmp; $c\");\n") << "PerlCmdShell";
+    QTest::newRow("own ReadParse")
+        << QByteArray("sub ReadParse { read(STDIN, $in, $ENV{'CONTENT_LENGTH'}); @in = split(/&/, $in);\n"
+                      "  foreach $i (0 .. $#in) { ($k, $v) = split(/=/, $in[$i], 2); $in{$k} .= $v; } }\n"
+                      "&ReadParse;\n$Command = $in{'c'};\nopen(OUT, \"$Command 2>&1 |\");\n")
+        << "PerlCmdShell";
     QTest::newRow("header to eval") << QByteArray("my $code = $ENV{HTTP_X_CODE}; eval $code;\n")
                                     << "PerlEvalBackdoor";
     QTest::newRow("argument of own sub")
@@ -135,6 +142,12 @@ void TestZvScriptAnalysis::perlFlow_data()
     QTest::newRow("pipe to a fixed program")
         << QByteArray("use CGI; my $q = CGI->new; my $m = $q->param('m');\n"
                       "open(my $p, '|-', '/usr/sbin/sendmail', '-t'); print $p $m;\n")
+        << "-";
+    QTest::newRow("request behind a fixed program path")
+        << QByteArray("my $n = $ENV{PATH_INFO}; $n =~ s!/!!g; $n = \"/srv/wrappers/$n\"; exec $n;\n") << "-";
+    QTest::newRow("request names a file under a fixed folder")
+        << QByteArray("use CGI; my $q = CGI->new; my $f = $q->param('f'); opendir(D, '/srv/in');\n"
+                      "unlink(\"/srv/in/$f\"); rename(\"/srv/in/$f\", '/srv/done/x');\n")
         << "-";
     QTest::newRow("own sub cleans") << QByteArray("use CGI qw(:standard);\nsub clean { return 'date'; }\n"
                                                   "my $c = clean(param('c')); system($c);\n")

@@ -221,6 +221,22 @@ private:
         return std::string::npos;
     }
 
+    // Whether an assignment's left side is a hash or array element.
+    bool element(size_t b, size_t e) const
+    {
+        for (size_t i = b; i < e; ++i) {
+            if (s[i] != '$')
+                continue;
+            size_t len = 0;
+            variableAt(i, len);
+            size_t n = i + len;
+            while (n < e && s[n] == ' ')
+                ++n;
+            return n < e && (s[n] == '{' || s[n] == '[' || s.compare(n, 2, "->") == 0);
+        }
+        return false;
+    }
+
     // The variables an assignment's left side names: all of a (list), else
     // the first one ($FORM{$key} = ... taints FORM only).
     std::vector<std::string> assigned(size_t b, size_t e) const
@@ -373,6 +389,130 @@ private:
         return t;
     }
 
+    // Whether the value of the expression at b starts with request or socket
+    // data: what decides which program runs or which file is touched. A
+    // value behind a fixed prefix ("$root/$name") does not.
+    unsigned headOf(size_t b, size_t e, const std::string& sub, int depth = 0) const
+    {
+        size_t i = b;
+        while (i < e) {
+            const char c = s[i];
+            const bool literal = k[i] == 'i' || k[i] == 'x';
+            if (std::isspace(static_cast<unsigned char>(c)) || (k[i] == 'c' && (c == '(' || c == '{')) ||
+                (literal && (c == '"' || c == '`' || c == '|' || c == '<' || c == '>' || c == '+' ||
+                             c == '&' || c == '-')))
+                ++i;
+            else if (literal && (s.compare(i, 2, "qq") == 0 || s.compare(i, 2, "qx") == 0) && i + 2 < e)
+                i += 3;
+            else
+                break;
+        }
+        if (i >= e || depth > 4)
+            return Clean;
+        const char c = s[i];
+        if (c == '$' || c == '@') {
+            size_t len = 0;
+            const std::string name = variableAt(i, len);
+            if (name == "ENV")
+                return environmentTaint(i + len);
+            if (methodChainReads(i + len, e))
+                return Web;
+            if (name == "_" && (c == '@' || s.compare(i + len, 1, "[") == 0) && m_taintedSubs.count(sub))
+                return m_taintedSubs.at(sub);
+            const auto it = m_head.find(name);
+            return it == m_head.end() ? Clean : it->second;
+        }
+        if (k[i] != 'c')
+            return Clean;
+        if (c == '<')
+            return taintOf(i, std::min(e, i + 64), sub, true);
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+            return Clean;
+        size_t n = i;
+        while (n < e && (isWord(s[n]) || s[n] == ':'))
+            ++n;
+        const std::string word = s.substr(i, n - i);
+        if (methodChainReads(n, e))
+            return Web;
+        for (const char* source : {"param", "url_param", "multi_param", "Vars", "upload", "cookie",
+                                   "CGI::param", "query_string", "path_info"})
+            if (word == source)
+                return Web;
+        if (word == "shift" && m_taintedSubs.count(sub))
+            return m_taintedSubs.at(sub);
+        const auto r = m_returnsTaint.find(word);
+        if (r != m_returnsTaint.end())
+            return r->second;
+        if (m_subs.count(word))
+            return Clean;
+        // Builtins and decoders hand their argument's head on.
+        static const char* const kPassOn[] = {"my",
+                                              "our",
+                                              "local",
+                                              "scalar",
+                                              "lc",
+                                              "uc",
+                                              "lcfirst",
+                                              "ucfirst",
+                                              "decode_base64",
+                                              "uri_unescape",
+                                              "unescape",
+                                              "url_decode",
+                                              "urldecode",
+                                              "decode_utf8",
+                                              "decode",
+                                              "join",
+                                              "split",
+                                              "substr",
+                                              "reverse",
+                                              "chomp",
+                                              "pack",
+                                              "unpack",
+                                              "MIME::Base64::decode_base64"};
+        for (const char* pass : kPassOn) {
+            if (word != pass)
+                continue;
+            size_t from = n;
+            if (word == "split" || word == "join" || word == "pack" || word == "unpack") {
+                const std::vector<std::pair<size_t, size_t>> args = arguments(n, e);
+                if (args.size() < 2)
+                    return Clean;
+                from = args[1].first;
+            }
+            return headOf(from, e, sub, depth + 1);
+        }
+        return Clean;
+    }
+
+    // $q->param(...), CGI->new->param(...): a chain of calls reading the request.
+    bool methodChainReads(size_t at, size_t e) const
+    {
+        while (at + 2 < e && s.compare(at, 2, "->") == 0) {
+            at += 2;
+            for (const char* source : {"param", "url_param", "multi_param", "upload", "cookie", "Vars"})
+                if (wordAt(at, source))
+                    return true;
+            while (at < e && isWord(s[at]))
+                ++at;
+            if (at < e && s[at] == '(') {
+                const size_t close = s.find(')', at);
+                at = close == std::string::npos ? e : close + 1;
+            }
+        }
+        return false;
+    }
+
+    // A command the request decides: its head, or what follows a shell
+    // separator inside it ("cd /tmp; $cmd").
+    unsigned commandTaint(size_t b, size_t e, const std::string& sub) const
+    {
+        unsigned t = headOf(b, e, sub);
+        for (size_t i = b; i < e && !t; ++i)
+            if ((k[i] == 'i' || k[i] == 'x') && (s[i] == ';' || s[i] == '|' || s[i] == '\n' || s[i] == '&'))
+                t |= headOf(i + 1, e, sub);
+        return t;
+    }
+
     // $ENV{...}: the request's own values only.
     unsigned environmentTaint(size_t at) const
     {
@@ -409,10 +549,22 @@ private:
         if (eq != std::string::npos) {
             const unsigned t = taintOf(eq + 1, e, st.sub);
             const bool direct = taintOf(eq + 1, e, st.sub, true) != Clean;
+            const unsigned h = headOf(eq + 1, e, st.sub);
+            const bool replaces = eq > 0 && std::strchr(".|&+-*/x^", s[eq - 1]) == nullptr;
             for (const std::string& name : assigned(b, eq)) {
                 taint(name, t);
                 if (direct)
                     m_direct.insert(name);
+                // A plain scalar assignment replaces the head; a hash or
+                // array element, or .= and the like, adds to it.
+                if (replaces && !element(b, eq)) {
+                    if (h)
+                        m_head[name] = h;
+                    else
+                        m_head.erase(name);
+                } else if (h) {
+                    m_head[name] |= h;
+                }
             }
         }
         size_t first = b;
@@ -436,6 +588,11 @@ private:
                         setTaint(var, t); // $_ belongs to this loop alone
                     else
                         taint(var, t);
+                    const unsigned h = headOf(paren, e, st.sub);
+                    if (h)
+                        m_head[var] = h;
+                    else
+                        m_head.erase(var);
                 }
             }
         }
@@ -459,7 +616,7 @@ private:
                 size_t j = i;
                 while (j < e && k[j] == 'x')
                     ++j;
-                m_cmd |= taintOf(i, j, st.sub);
+                m_cmd |= commandTaint(i, j, st.sub);
                 i = j;
             }
         }
@@ -488,19 +645,30 @@ private:
             else if (m_tainted.count(handle))
                 t = m_tainted.at(handle);
             const size_t comma = s.find(',', end);
-            if (t && comma < e)
+            if (t && comma < e) {
                 taint(firstArgument(comma + 1, e), t);
+                m_head[firstArgument(comma + 1, e)] |= t;
+            }
             return;
         }
         if (word == "ReadParse") {
             taint("in", Web);
+            m_head["in"] |= Web;
             const std::string named = firstArgument(end, e);
-            if (!named.empty())
+            if (!named.empty()) {
                 taint(named, Web);
+                m_head[named] |= Web;
+            }
             return;
         }
         if (word == "push" || word == "unshift") {
             taint(firstArgument(end, e), taintOf(end, e, st.sub));
+            const std::vector<std::pair<size_t, size_t>> args = arguments(end, e);
+            if (args.size() >= 2) {
+                const unsigned h = headOf(args[1].first, e, st.sub);
+                if (h)
+                    m_head[firstArgument(end, e)] |= h;
+            }
             return;
         }
         if (word == "return" && !st.sub.empty()) {
@@ -525,12 +693,11 @@ private:
             m_runs = true;
             m_cmd |= programTaint(end, e, st.sub);
         } else if (word == "readpipe") {
-            m_cmd |= t;
+            m_cmd |= commandTaint(end, e, st.sub);
         } else if (word == "open2" || word == "open3") {
             const std::vector<std::pair<size_t, size_t>> args = arguments(end, e);
             if (args.size() >= 3)
-                m_cmd |= args.size() == 3 ? taintOf(args[2].first, args[2].second, st.sub)
-                                          : taintOf(args[2].first, args[3].second, st.sub);
+                m_cmd |= commandTaint(args[2].first, args[2].second, st.sub);
         } else if (word == "dup2" || word == "fdopen") {
             if (namesSocket(end, e))
                 m_stdOnSocket = true;
@@ -539,13 +706,13 @@ private:
             while (n < e && std::isspace(static_cast<unsigned char>(s[n])))
                 ++n;
             if (n < e && s[n] != '{')
-                m_eval |= t;
+                m_eval |= commandTaint(end, e, st.sub);
         } else if (word == "require" || word == "do") {
             size_t n = end;
             while (n < e && std::isspace(static_cast<unsigned char>(s[n])))
                 ++n;
             if (n < e && s[n] != '{')
-                m_include |= t;
+                m_include |= headOf(end, e, st.sub);
         } else if (word == "open" || word == "sysopen") {
             const std::string handle = firstArgument(end, e);
             if ((handle == "STDIN" || handle == "STDOUT" || handle == "STDERR") && namesSocket(end, e))
@@ -558,9 +725,14 @@ private:
         } else {
             static const char* const kFileOps[] = {"unlink", "rmdir", "rename", "chmod",   "opendir", "mkdir",
                                                    "copy",   "move",  "chown",  "symlink", "truncate"};
-            for (const char* op : kFileOps)
-                if (word == op && (t & Web))
-                    m_fileOps.insert(word);
+            for (const char* op : kFileOps) {
+                if (word != op)
+                    continue;
+                // The path, or for rename, copy and move either one.
+                for (const auto& arg : arguments(end, e))
+                    if (headOf(arg.first, arg.second, st.sub) & Web)
+                        m_fileOps.insert(word);
+            }
         }
     }
 
@@ -568,7 +740,12 @@ private:
     // ">$path"): a file written; anything else: a file read.
     void openCall(size_t from, size_t e, const std::string& sub)
     {
-        const unsigned t = taintOf(from, e, sub);
+        // The mode and path (or command): the second argument, or the third
+        // after a separate mode.
+        const std::vector<std::pair<size_t, size_t>> args = arguments(from, e);
+        const size_t target = args.size() >= 3 ? 2 : 1;
+        const unsigned t =
+            args.size() > target ? commandTaint(args[target].first, args[target].second, sub) : Clean;
         bool pipe = false, write = false;
         for (size_t i = from; i < e; ++i) {
             if (k[i] != 'q' && k[i] != 'i')
@@ -585,9 +762,9 @@ private:
             i = j;
         }
         if (pipe) {
-            // open(FH, "-|", $program, @args) runs no shell: only the program counts.
-            const std::vector<std::pair<size_t, size_t>> args = arguments(from, e);
-            m_cmd |= args.size() >= 4 ? taintOf(args[2].first, args[2].second, sub) : t;
+            // open(FH, "-|", $program, @args) runs no shell either: only the
+            // program counts, which is the third argument.
+            m_cmd |= t;
         } else if (write) {
             if (t & Web) {
                 m_writePath |= t;
@@ -640,12 +817,12 @@ private:
             ++i;
         if (i < e && s[i] == '{') {
             const size_t close = s.find('}', i);
-            return taintOf(i, std::min(close, e), sub);
+            return headOf(i + 1, std::min(close, e), sub);
         }
         const std::vector<std::pair<size_t, size_t>> args = arguments(from, e);
         if (args.size() > 1)
-            return taintOf(args[0].first, args[0].second, sub);
-        return taintOf(from, e, sub);
+            return headOf(args[0].first, args[0].second, sub);
+        return commandTaint(from, e, sub);
     }
 
     // Whether one of the script's sockets is named between from and e.
@@ -714,6 +891,7 @@ private:
     std::vector<Statement> m_statements;
     std::set<std::string> m_subs, m_sockets, m_writeHandles, m_fileOps;
     std::map<std::string, unsigned> m_tainted, m_taintedSubs, m_returnsTaint;
+    std::map<std::string, unsigned> m_head; // values that start with request or socket data
     unsigned m_cmd = Clean, m_eval = Clean, m_include = Clean, m_writePath = Clean, m_writeContent = Clean;
 };
 
