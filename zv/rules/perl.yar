@@ -197,8 +197,7 @@ rule zv_perl_encoded_eval
         level = "confirmed"
         score = 80
     strings:
-        $eval = /\beval\s*\(?\s*(MIME::Base64::decode(_base64)?|decode_base64|unpack\s*\(?\s*["']u\*?["']|pack\s*\(?\s*["']H\*?["']|(Compress::Zlib::)?(uncompress|memGunzip))\s*[\('"q$]/
-        $literal = /(["']|q[qw]?\s*[\{\(\[|!])[A-Za-z0-9+\/=\r\n\\]{160}/
+        $eval = /\beval\s*\(?\s*(MIME::Base64::decode(_base64)?|decode_base64|unpack\s*\(?\s*["']u\*?["']\s*,|pack\s*\(?\s*["']H\*?["']\s*,|(Compress::Zlib::)?(uncompress|memGunzip))\s*\(?\s*(["']|q[qw]?\s*[\{\(\[|!])[A-Za-z0-9+\/=\r\n\\]{160}/
     condition:
-        $eval and $literal
+        $eval
 }
