@@ -87,6 +87,7 @@ public:
 private:
     void walk()
     {
+        m_queryClose = m_noQueryCloseAfter = std::string::npos;
         bool script = false;
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '<' && s.compare(i, 3, "<cf") == 0) {
@@ -122,6 +123,17 @@ private:
         // #evaluate(form.b)#.
         if (m_sinks)
             functions(0, s.size());
+    }
+
+    // needle within [b, e), or npos: searches stay inside their statement.
+    size_t findIn(size_t b, size_t e, const char* needle) const
+    {
+        const size_t n = std::strlen(needle);
+        if (e > s.size() || b >= e || e - b < n)
+            return std::string::npos;
+        const auto it =
+            std::search(s.begin() + std::ptrdiff_t(b), s.begin() + std::ptrdiff_t(e), needle, needle + n);
+        return it == s.begin() + std::ptrdiff_t(e) ? std::string::npos : size_t(it - s.begin());
     }
 
     size_t tagEnd(size_t from) const
@@ -317,14 +329,25 @@ private:
     // injection flaw, not a shell.
     void query(size_t from)
     {
-        const size_t close = s.find("</cfquery", from);
+        // The closing tag found for one query serves the ones before it, so
+        // a page of unclosed queries is read once.
+        if (m_queryClose == std::string::npos || m_queryClose < from) {
+            if (m_noQueryCloseAfter <= from)
+                return;
+            m_queryClose = findIn(from, s.size(), "</cfquery");
+            if (m_queryClose == std::string::npos) {
+                m_noQueryCloseAfter = from;
+                return;
+            }
+        }
+        const size_t close = m_queryClose;
         if (close == std::string::npos)
             return;
         size_t i = from;
         while (i < close && std::isspace(static_cast<unsigned char>(s[i])))
             ++i;
         if (i < close && s[i] == '#') {
-            const size_t hash = s.find('#', i + 1);
+            const size_t hash = findIn(i + 1, close, "#");
             if (hash != std::string::npos && hash < close && tainted(i + 1, hash))
                 m_sql = true;
         }
@@ -348,7 +371,7 @@ private:
                       {"fileread(", 2},        {"directorylist(", 2},  {"directorydelete(", 2},
                       {"directoryrename(", 2}, {"directorycreate(", 2}};
         for (const auto& call : kCalls) {
-            const size_t at = s.find(call.name, b);
+            const size_t at = findIn(b, e, call.name);
             if (at >= e || (at > 0 && isName(s[at - 1])))
                 continue;
             if (!tainted(at + std::strlen(call.name), e))
@@ -381,8 +404,9 @@ private:
             for (size_t at = s.find(call.name, b); at < e; at = s.find(call.name, at + l)) {
                 if (call.name[0] != '.' && at > 0 && isName(s[at - 1]))
                     continue;
-                const size_t close = s.find(')', at + l);
-                const size_t end = std::min({close == std::string::npos ? e : close + 1, e, at + l + 400});
+                const size_t limit = std::min(e, at + l + 400);
+                const size_t close = findIn(at + l, limit, ")");
+                const size_t end = std::min(close == std::string::npos ? limit : close + 1, limit);
                 if (!tainted(at + l, end))
                     continue;
                 if (!call.command)
@@ -422,6 +446,7 @@ private:
 
     const std::string s;
     bool m_sinks = false;
+    size_t m_queryClose = std::string::npos, m_noQueryCloseAfter = std::string::npos;
     std::set<std::string> m_tainted, m_fileOps;
     bool m_cmd = false, m_eval = false, m_sql = false, m_upload = false, m_include = false;
 };

@@ -1,6 +1,7 @@
 #include "LanguageAnalysers.h"
 #include "PerlLexer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -158,6 +159,15 @@ private:
             return i;
         }
         return std::string::npos;
+    }
+
+    // c within [b, e), or npos.
+    size_t findIn(size_t b, size_t e, char c) const
+    {
+        if (b >= e)
+            return std::string::npos;
+        const void* at = std::memchr(s.data() + b, c, e - b);
+        return at ? size_t(static_cast<const char*>(at) - s.data()) : std::string::npos;
     }
 
     // Sockets and subroutine names, wherever they are defined.
@@ -395,7 +405,8 @@ private:
     unsigned headOf(size_t b, size_t e, const std::string& sub, int depth = 0) const
     {
         size_t i = b;
-        while (i < e) {
+        const size_t skipLimit = std::min(e, b + 256);
+        while (i < skipLimit) {
             const char c = s[i];
             const bool literal = k[i] == 'i' || k[i] == 'x';
             if (std::isspace(static_cast<unsigned char>(c)) || (k[i] == 'c' && (c == '(' || c == '{')) ||
@@ -495,7 +506,7 @@ private:
             while (at < e && isWord(s[at]))
                 ++at;
             if (at < e && s[at] == '(') {
-                const size_t close = s.find(')', at);
+                const size_t close = findIn(at, e, ')');
                 at = close == std::string::npos ? e : close + 1;
             }
         }
@@ -507,9 +518,17 @@ private:
     unsigned commandTaint(size_t b, size_t e, const std::string& sub) const
     {
         unsigned t = headOf(b, e, sub);
-        for (size_t i = b; i < e && !t; ++i)
-            if ((k[i] == 'i' || k[i] == 'x') && (s[i] == ';' || s[i] == '|' || s[i] == '\n' || s[i] == '&'))
-                t |= headOf(i + 1, e, sub);
+        auto separator = [&](size_t i) {
+            return (k[i] == 'i' || k[i] == 'x') &&
+                   (s[i] == ';' || s[i] == '|' || s[i] == '\n' || s[i] == '&');
+        };
+        for (size_t i = b; i < e && !t; ++i) {
+            if (!separator(i))
+                continue;
+            while (i + 1 < e && (separator(i + 1) || s[i + 1] == ' ' || s[i + 1] == '\t'))
+                ++i; // a run of separators is one
+            t |= headOf(i + 1, e, sub);
+        }
         return t;
     }
 
@@ -572,7 +591,8 @@ private:
             ++first;
         // for my $x (@list), foreach (@list), while (<SOCK>)
         if (wordAt(first, "for") || wordAt(first, "foreach") || wordAt(first, "while")) {
-            const size_t paren = s.find('(', first);
+            const void* open = std::memchr(s.data() + first, '(', e - first);
+            const size_t paren = open ? size_t(static_cast<const char*>(open) - s.data()) : std::string::npos;
             if (paren != std::string::npos && paren < e) {
                 const unsigned t = taintOf(paren, e, st.sub);
                 std::string var = "_";
@@ -621,8 +641,9 @@ private:
             }
         }
         // a regular expression match hands its captures on
-        if (s.find("=~", b) < e) {
-            const size_t at = s.find("=~", b);
+        const char* match = static_cast<const char*>(memmem(s.data() + b, e - b, "=~", 2));
+        if (match) {
+            const size_t at = size_t(match - s.data());
             const unsigned t = taintOf(b, at, st.sub);
             // Captures hold the last match only.
             for (const char* capture : {"1", "2", "3", "4"})
@@ -634,7 +655,10 @@ private:
     // sink, or one of the script's own subroutines.
     void call(const std::string& word, size_t at, size_t end, const Statement& st)
     {
-        const size_t e = st.end;
+        // A call's arguments are read within a bounded stretch, so a huge
+        // statement (a minified script, a vast list) stays linear.
+        constexpr size_t kMaxArguments = 4096;
+        const size_t e = std::min(st.end, end + kMaxArguments);
         if (word == "read" || word == "sysread" || word == "recv") {
             const std::string handle = firstArgument(end, e);
             unsigned t = Clean;
@@ -644,7 +668,7 @@ private:
                 t = Net;
             else if (m_tainted.count(handle))
                 t = m_tainted.at(handle);
-            const size_t comma = s.find(',', end);
+            const size_t comma = findIn(end, e, ',');
             if (t && comma < e) {
                 taint(firstArgument(comma + 1, e), t);
                 m_head[firstArgument(comma + 1, e)] |= t;
@@ -688,7 +712,6 @@ private:
         }
         if (!m_sinks)
             return;
-        const unsigned t = taintOf(end, e, st.sub);
         if (word == "system" || word == "exec") {
             m_runs = true;
             m_cmd |= programTaint(end, e, st.sub);
@@ -721,7 +744,7 @@ private:
         } else if (word == "print" || word == "printf" || word == "syswrite") {
             const std::string handle = firstArgument(end, e);
             if (m_writeHandles.count(handle))
-                m_writeContent |= t;
+                m_writeContent |= taintOf(end, e, st.sub);
         } else {
             static const char* const kFileOps[] = {"unlink", "rmdir", "rename", "chmod",   "opendir", "mkdir",
                                                    "copy",   "move",  "chown",  "symlink", "truncate"};
@@ -816,7 +839,7 @@ private:
         while (i < e && std::isspace(static_cast<unsigned char>(s[i])))
             ++i;
         if (i < e && s[i] == '{') {
-            const size_t close = s.find('}', i);
+            const size_t close = findIn(i, e, '}');
             return headOf(i + 1, std::min(close, e), sub);
         }
         const std::vector<std::pair<size_t, size_t>> args = arguments(from, e);
