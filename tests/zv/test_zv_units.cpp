@@ -298,7 +298,7 @@ void TestZvUnits::ruleMetadata()
     const QRegularExpression rule("^\\s*(private\\s+)?rule\\s+(\\w+)", QRegularExpression::MultilineOption);
     const QRegularExpression meta("^\\s*(\\w+)\\s*=\\s*(\"([^\"]*)\"|(\\d+))",
                                   QRegularExpression::MultilineOption);
-    const QRegularExpression typeName("^(PHP|JSP|ASP)[A-Za-z0-9]+$");
+    const QRegularExpression typeName("^(PHP|JSP|ASP|Perl|CFM)[A-Za-z0-9]+$");
     QDirIterator it(ZV_RULES_DIR, {"*.yar"}, QDir::Files);
     int detections = 0;
     QSet<QString> names;

@@ -30,6 +30,8 @@ rule zv_decode_hint
         $glue2 = "'.'"
         $glue3 = "\" . \""
         $glue4 = "\".\""
+        $ordshift = /chr\s*\(\s*ord\s*\(/ nocase
+        $unescape = /(unescape|urldecode)\s*\(\s*["']%/ nocase
         $varfunc = /\$\w{1,20}\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)/
     condition:
         any of them

@@ -1,0 +1,2 @@
+<cfset expr = url.x>
+<cfoutput>#evaluate(expr)#</cfoutput>

@@ -1,0 +1,99 @@
+/*
+ * ColdFusion webshells. Metadata as in php.yar; type names start with CFM.
+ * Request values followed over cfset to a sink are the ColdFusion analyser's
+ * work; these rules catch what shows on the surface.
+ */
+
+private rule zv_cfm_page
+{
+    strings:
+        $tag = /<cf(set|if|output|script|param|query|file|execute|directory|include)\b/ nocase
+    condition:
+        $tag
+}
+
+rule zv_cfm_execute_request
+{
+    meta:
+        type = "CFMCmdShell"
+        advice = "用cfexecute执行网页提交的系统命令的ColdFusion木马，请立即删除该文件"
+        level = "confirmed"
+        score = 90
+    strings:
+        $tag = /<cfexecute\b[^>]{0,300}\b(name|arguments)\s*=\s*["']?[^"'>]{0,40}#\s*(form|url|cookie)\s*[.\[]/ nocase
+        $script = /\bcfexecute\s*\([^)]{0,200}\b(name|arguments)\s*=\s*(form|url)\s*[.\[]/ nocase
+    condition:
+        any of them
+}
+
+rule zv_cfm_java_runtime
+{
+    meta:
+        type = "CFMCmdShell"
+        advice = "通过Java运行时执行系统命令的ColdFusion木马，请立即删除该文件"
+        level = "confirmed"
+        score = 88
+    strings:
+        $rt = /createObject\s*\(\s*["']java["']\s*,\s*["']java\.lang\.(Runtime|ProcessBuilder)["']/ nocase
+        $exec = /\.(exec|start)\s*\(/ nocase
+        $get = /getRuntime\s*\(\s*\)/ nocase
+    condition:
+        $rt and $exec and ($get or $rt)
+}
+
+rule zv_cfm_eval_request
+{
+    meta:
+        type = "CFMEvalBackdoor"
+        advice = "用evaluate执行网页提交代码的ColdFusion后门，请立即删除该文件"
+        level = "confirmed"
+        score = 90
+    strings:
+        $eval = /\b(evaluate|precisionEvaluate|iif)\s*\(\s*["']?#?\s*(form|url|cookie)\s*[.\[]/ nocase
+    condition:
+        zv_cfm_page and $eval
+}
+
+rule zv_cfm_sql_request
+{
+    meta:
+        type = "CFMSqlShell"
+        advice = "执行网页提交的任意SQL语句的ColdFusion数据库木马，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $ds = /<cfquery\b[^>]{0,200}\bdatasource\s*=\s*["']#\s*(form|url)\s*[.\[]/ nocase
+        $body = /<cfquery\b[^>]{0,200}>\s*#\s*(form|url)\s*[.\[][^#<]{1,60}#\s*<\/cfquery>/ nocase
+    condition:
+        $ds or $body
+}
+
+rule zv_cfm_upload_request
+{
+    meta:
+        type = "CFMUploadBackdoor"
+        advice = "把文件上传或写入到网页指定位置的ColdFusion后门，请立即删除该文件"
+        level = "confirmed"
+        score = 82
+    strings:
+        $upload = /<cffile\b[^>]{0,300}\baction\s*=\s*["']?upload[^>]{0,300}\bdestination\s*=\s*["'][^"'>]{0,60}#\s*(form|url)\s*[.\[]/ nocase
+        $upload2 = /<cffile\b[^>]{0,300}\bdestination\s*=\s*["'][^"'>]{0,60}#\s*(form|url)\s*[.\[][^>]{0,300}\baction\s*=\s*["']?upload/ nocase
+        $write = /<cffile\b[^>]{0,300}\baction\s*=\s*["']?write[^>]{0,300}\bfile\s*=\s*["'][^"'>]{0,60}#\s*(form|url)\s*[.\[]/ nocase
+        $output = /<cffile\b[^>]{0,300}\boutput\s*=\s*["']#\s*(form|url)\s*[.\[]/ nocase
+    condition:
+        $upload or $upload2 or ($write and $output)
+}
+
+rule zv_cfm_file_manager
+{
+    meta:
+        type = "CFMFileManager"
+        advice = "可浏览删除改名服务器文件的ColdFusion文件管理木马，请立即删除该文件"
+        level = "confirmed"
+        score = 75
+    strings:
+        $dir = /<cfdirectory\b[^>]{0,300}\bdirectory\s*=\s*["'][^"'>]{0,40}#\s*(form|url)\s*[.\[]/ nocase
+        $op = /<cffile\b[^>]{0,300}\baction\s*=\s*["']?(delete|rename|move|copy|read)\b[^>]{0,300}#\s*(form|url)\s*[.\[]/ nocase
+    condition:
+        $dir and $op
+}
