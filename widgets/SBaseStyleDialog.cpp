@@ -3,6 +3,7 @@
 #include "SBaseStyleWidget.h"
 
 #include <QMouseEvent>
+#include <QShowEvent>
 
 namespace {
 SBaseStyleDialog::ExecHook& execHook()
@@ -53,6 +54,14 @@ void SBaseStyleDialog::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressed)
         move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
+}
+
+void SBaseStyleDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A box that appears takes the keyboard focus, also where no window manager hands it over.
+    if (!event->spontaneous())
+        activateWindow();
 }
 
 void SBaseStyleDialog::paintEvent(QPaintEvent*)

@@ -1,10 +1,19 @@
 #include "SWidget.h"
 
 #include <QMouseEvent>
+#include <QShowEvent>
 
 SWidget::SWidget(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+}
+
+void SWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window that appears takes the keyboard focus.
+    if (!event->spontaneous())
+        activateWindow();
 }
 
 void SWidget::mousePressEvent(QMouseEvent* event)
