@@ -46,6 +46,7 @@ private slots:
     void keys();
     void tabReachesEveryBox();
     void markupFolderNameShownAsText();
+    void focusFrameShows();
 
 private:
     // Adds a folder the way the user does: the add row's button, answered by the chooser hook.
@@ -430,6 +431,43 @@ void TestPathDialog::markupFolderNameShownAsText()
         for (auto it = block.begin(); !it.atEnd(); ++it)
             QVERIFY(!it.fragment().charFormat().isImageFormat());
     }
+}
+
+// Moving through the dialog with Tab, the box or button that has the keyboard focus shows a
+// frame; the picture buttons wear one in the link colour.
+void TestPathDialog::focusFrameShows()
+{
+    QFile sheet(":/qss/default.qss");
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    AppDirFixture app;
+    PathList::save({{"/A", false}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto linkColoured = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == QColor(0x15, 0x6B, 0xBD) ? 1 : 0;
+        return n;
+    };
+    const QList<QWidget*> boxes{dialog.rowAt(1)->checkBox(), dialog.checkAllBox(), dialog.deepModeBox()};
+    const QList<QWidget*> buttons{dialog.rowAt(0)->addButton(), dialog.rowAt(1)->removeButton()};
+    for (QWidget* w : boxes + buttons) {
+        dialog.pathList()->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = w->grab().toImage();
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w);
+        const QImage focused = w->grab().toImage();
+        QVERIFY(focused != unfocused);
+        if (buttons.contains(w)) {
+            QCOMPARE(linkColoured(unfocused), 0);
+            QVERIFY(linkColoured(focused) >= 8);
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestPathDialog)
