@@ -46,9 +46,12 @@ done
 ln -s /opt/qzv/qzv "$stage/usr/bin/qzv"
 
 install -m 0644 "$here/package/qzv.desktop" "$stage/usr/share/applications/qzv.desktop"
+# The icon theme's sizes, drawn by our picture generator (it needs no display).
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 for size in 16 32 48 64 128 256; do
     mkdir -p "$stage/usr/share/icons/hicolor/${size}x${size}/apps"
-    QT_QPA_PLATFORM=offscreen "$build/tools/images/qzv_images" --icon "$size" \
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/tools/images/qzv_images" --icon "$size" \
         "$stage/usr/share/icons/hicolor/${size}x${size}/apps/qzv.png"
     chmod 0644 "$stage/usr/share/icons/hicolor/${size}x${size}/apps/qzv.png"
 done

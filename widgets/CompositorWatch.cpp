@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -104,6 +105,20 @@ bool CompositorWatch::queryOwner() const
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_selection), nullptr),
         &std::free);
     return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+QPoint CompositorWatch::windowPosition(const QWidget* window) const
+{
+    if (!m_x11 || !window->testAttribute(Qt::WA_WState_Created))
+        return window->pos();
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    const xcb_window_t root = rootWindow(connection, defaultScreen());
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0),
+            nullptr),
+        &std::free);
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : window->pos();
 }
 
 bool CompositorWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -2,6 +2,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPoint>
+
+class QWidget;
 
 // Tells whether a compositing manager runs, and when one starts or stops. Without one, an X
 // server shows the transparent parts of a translucent window as black: the windows of the kit
@@ -16,6 +19,10 @@ public:
     ~CompositorWatch() override;
 
     bool isActive() const { return m_active; }
+
+    // Where the X server has a top-level window now. Qt's own idea can lag behind, or stay
+    // behind, when a window manager has placed the window; off X11 it is Qt's position.
+    QPoint windowPosition(const QWidget* window) const;
 
 signals:
     void activeChanged(bool active);

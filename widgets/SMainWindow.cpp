@@ -57,6 +57,7 @@ void SMainWindow::setShadowed(bool shadowed, bool keepPanel)
     if (shrink == 0)
         return;
     m_band = band;
+    const QPoint at = keepPanel ? CompositorWatch::instance()->windowPosition(this) : QPoint();
     // The same panel and content: the window and the layout's margins lose what the band loses.
     if (QLayout* box = layout()) {
         const QMargins margins = box->contentsMargins();
@@ -67,9 +68,10 @@ void SMainWindow::setShadowed(bool shadowed, bool keepPanel)
         setFixedSize(size);
     else
         resize(size);
-    // A window on screen keeps its panel where it is.
+    // A window on screen keeps its panel where it is (from where the server has it: after a
+    // window manager has placed the window, Qt's pos() may be out of date).
     if (keepPanel)
-        move(pos() + QPoint(shrink, shrink));
+        move(at + QPoint(shrink, shrink));
 
     if (shadowed) {
         installShadow();

@@ -35,6 +35,26 @@ void clickAt(QPoint global)
     run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
+// Where the X server has the window, which can lag behind Qt's idea while the window
+// manager places it.
+QRect xGeometry(WId window)
+{
+    QRect r;
+    for (const QString& line :
+         run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X="))
+            r.moveLeft(value.toInt());
+        else if (line.startsWith("Y="))
+            r.moveTop(value.toInt());
+        else if (line.startsWith("WIDTH="))
+            r.setWidth(value.toInt());
+        else if (line.startsWith("HEIGHT="))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
 WId activeWindow()
 {
     return run("xdotool", {"getactivewindow"}).toULongLong();
@@ -113,6 +133,9 @@ void TestWindowManager::initTestCase()
     m_window->move(40, 40);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Clicks and pictures go by the server's coordinates: Qt's can stay out of date once the
+    // window manager has placed a window.
+    QTRY_COMPARE(xGeometry(m_window->winId()).size(), m_window->size());
 }
 
 void TestWindowManager::cleanupTestCase()
@@ -129,7 +152,8 @@ void TestWindowManager::mainWindowTakesFocusAtStart()
 
 void TestWindowManager::scanNowBringsBuriedDialogBack()
 {
-    clickAt(m_scanNow->mapToGlobal(m_scanNow->rect().center()));
+    const QPoint scanNow = m_scanNow->mapTo(m_window.get(), m_scanNow->rect().center());
+    clickAt(xGeometry(m_window->winId()).topLeft() + scanNow);
     QTRY_VERIFY(m_dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
     QTRY_COMPARE(activeWindow(), m_dialog->winId());
@@ -137,20 +161,20 @@ void TestWindowManager::scanNowBringsBuriedDialogBack()
 
     // A click on the part of the main window beside the dialog: the window manager raises the
     // main window over the dialog, which covered the scan-now button.
-    const QRect dialog = m_dialog->frameGeometry();
-    const QPoint beside(m_window->frameGeometry().left() + 30, dialog.center().y());
+    const QRect dialog = xGeometry(m_dialog->winId());
+    const QPoint beside(xGeometry(m_window->winId()).left() + 30, dialog.center().y());
     QVERIFY(!dialog.contains(beside));
     clickAt(beside);
     QTRY_COMPARE(topWindow(), m_window->winId());
     QTRY_COMPARE(activeWindow(), m_window->winId());
     QVERIFY(m_dialog->isVisible());
 
-    clickAt(m_scanNow->mapToGlobal(m_scanNow->rect().center()));
+    clickAt(xGeometry(m_window->winId()).topLeft() + scanNow);
     QTRY_COMPARE(topWindow(), m_dialog->winId());
     QTRY_COMPARE(activeWindow(), m_dialog->winId());
     QTRY_VERIFY(m_dialog->isActiveWindow());
     // Still the one dialog, where it was.
-    QCOMPARE(m_dialog->frameGeometry(), dialog);
+    QCOMPARE(xGeometry(m_dialog->winId()), dialog);
     int dialogs = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         dialogs += (qobject_cast<PathDialog*>(w) && w->isVisible()) ? 1 : 0;
@@ -167,7 +191,7 @@ void TestWindowManager::noBlackBandWithoutCompositor()
     QCOMPARE(m_window->size(), QSize(792, 592));
     QTest::qWait(200);
     const QImage screen = grabScreen();
-    const QRect frame = m_window->frameGeometry();
+    const QRect frame = xGeometry(m_window->winId());
     const QColor border(160, 160, 160);
     const QPoint corners[] = {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()};
     for (const QPoint& corner : corners) {
@@ -191,20 +215,20 @@ void TestWindowManager::noBlackBandWithoutCompositor()
 
 void TestWindowManager::followsCompositorStartAndStop()
 {
-    const QRect panel = m_window->geometry().adjusted(1, 1, -1, -1);
+    const QRect panel = xGeometry(m_window->winId()).adjusted(1, 1, -1, -1);
     QProcess compositor;
     compositor.start("xcompmgr", {"-c"});
     QVERIFY(compositor.waitForStarted());
     QTRY_VERIFY(m_window->isShadowed());
     QCOMPARE(m_window->size(), QSize(810, 610));
     // The panel stays where it was; the band grows around it.
-    QTRY_COMPARE(m_window->geometry().adjusted(10, 10, -10, -10), panel);
+    QTRY_COMPARE(xGeometry(m_window->winId()).adjusted(10, 10, -10, -10), panel);
 
     compositor.terminate();
     QVERIFY(compositor.waitForFinished());
     QTRY_VERIFY(!m_window->isShadowed());
     QCOMPARE(m_window->size(), QSize(792, 592));
-    QTRY_COMPARE(m_window->geometry().adjusted(1, 1, -1, -1), panel);
+    QTRY_COMPARE(xGeometry(m_window->winId()).adjusted(1, 1, -1, -1), panel);
 }
 
 QTEST_MAIN(TestWindowManager)
