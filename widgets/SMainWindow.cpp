@@ -85,7 +85,10 @@ void SMainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
-        const QPoint offset = event->globalPosition().toPoint() - pos();
+        // Where the server has the window: Qt's pos() can be out of date once a window manager
+        // has placed it, and the window would jump there on the first move.
+        const QPoint offset =
+            event->globalPosition().toPoint() - CompositorWatch::instance()->windowPosition(this);
         m_dragX = offset.x();
         m_dragY = offset.y();
     }

@@ -104,6 +104,7 @@ private slots:
     void cleanupTestCase();
     void mainWindowTakesFocusAtStart();
     void scanNowBringsBuriedDialogBack();
+    void dragMovesByThePointersWay();
     void noBlackBandWithoutCompositor();
     void followsCompositorStartAndStop();
 
@@ -158,7 +159,6 @@ void TestWindowManager::scanNowBringsBuriedDialogBack()
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
     QTRY_COMPARE(activeWindow(), m_dialog->winId());
     QTRY_COMPARE(topWindow(), m_dialog->winId());
-
     // A click on the part of the main window beside the dialog: the window manager raises the
     // main window over the dialog, which covered the scan-now button.
     const QRect dialog = xGeometry(m_dialog->winId());
@@ -182,6 +182,19 @@ void TestWindowManager::scanNowBringsBuriedDialogBack()
 
     m_dialog->onCloseButtonClicked();
     QTRY_COMPARE(activeWindow(), m_window->winId());
+}
+
+// Dragged by an empty part of its title bar, the window follows the pointer from where it is.
+void TestWindowManager::dragMovesByThePointersWay()
+{
+    const QRect before = xGeometry(m_window->winId());
+    const QPoint from = before.topLeft() + QPoint(400, 15);
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    run("xdotool", QStringList{"mousemove"} + at(from) +
+                       QStringList{"mousedown", "1", "sleep", "0.2", "mousemove"} +
+                       at(from + QPoint(20, 10)) + QStringList{"sleep", "0.2", "mousemove"} +
+                       at(from + QPoint(50, 30)) + QStringList{"sleep", "0.2", "mouseup", "1"});
+    QTRY_COMPARE(xGeometry(m_window->winId()), before.translated(50, 30));
 }
 
 void TestWindowManager::noBlackBandWithoutCompositor()
