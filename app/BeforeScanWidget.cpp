@@ -34,11 +34,17 @@ BeforeScanWidget::~BeforeScanWidget()
 void BeforeScanWidget::showPathDialog()
 {
     qDebug() << "show path dialog";
-    // The dialog is a window of its own: it opens centred over the main window, wherever that
-    // is, rather than where the window system puts new windows (a screen corner without one).
-    const QRect owner = window()->frameGeometry();
-    m_pathDialog->move(owner.center() - QPoint(m_pathDialog->width() / 2, m_pathDialog->height() / 2));
-    m_pathDialog->show();
+    if (!m_pathDialog->isVisible()) {
+        // The dialog is a window of its own: it opens centred over the main window, wherever that
+        // is, rather than where the window system puts new windows (a screen corner without one).
+        const QRect owner = window()->frameGeometry();
+        m_pathDialog->move(owner.center() - QPoint(m_pathDialog->width() / 2, m_pathDialog->height() / 2));
+        m_pathDialog->show();
+    }
+    // Still the one dialog; one that a click on the main window has buried comes back to the
+    // top with the keyboard focus.
+    m_pathDialog->raise();
+    m_pathDialog->activateWindow();
 }
 
 void BeforeScanWidget::onStartScan(const QStringList& sPathList)

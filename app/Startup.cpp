@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace {
@@ -35,6 +36,19 @@ void setAppFont(const QStringList& candidates)
 void loadTranslator(QApplication& application)
 {
     loadTranslator(application, Startup::kTranslatorPath);
+    loadQtTranslator(application);
+}
+
+void loadQtTranslator(QApplication& application)
+{
+    // Qt's own dialogs (the folder chooser, the save dialog) and standard buttons speak the
+    // interface's language too; their catalogue is Qt's, installed beside the Qt libraries.
+    auto* translator = new QTranslator(&application);
+    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(Startup::kQtCatalogue, directory))
+        QCoreApplication::installTranslator(translator);
+    else
+        qDebug() << "Load Qt translation failed:" << directory + "/" + Startup::kQtCatalogue;
 }
 
 void loadTranslator(QApplication& application, const QString& catalogue)

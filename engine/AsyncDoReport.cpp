@@ -1,7 +1,7 @@
 #include "AsyncDoReport.h"
 
 #include "AppDir.h"
-#include "EngineContract.h"
+#include "EngineProcess.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,7 +58,7 @@ void AsyncDoReport::run()
     QProcess process;
     process.setWorkingDirectory(AppDir::path());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString program = AppDir::path() + QLatin1Char('/') + QLatin1String(EngineContract::kProgram);
+    const QString program = EngineProcess::programPath();
     const QStringList arguments{QStringLiteral("report"), QStringLiteral("-t"), ext.mid(1),
                                 QStringLiteral("-o"), m_outputPath};
     qDebug() << "report:" << program << arguments;

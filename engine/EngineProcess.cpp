@@ -7,7 +7,7 @@ namespace EngineProcess {
 
 QString programPath()
 {
-    return AppDir::path() + "/" + QString::fromLatin1(EngineContract::kProgram);
+    return AppDir::programPath() + "/" + QString::fromLatin1(EngineContract::kProgram);
 }
 
 QString workingDirectory()

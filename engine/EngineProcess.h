@@ -6,10 +6,10 @@
 // search the working directory for a relative program name, so callers start the full path.
 namespace EngineProcess {
 
-// AppDir::path() + "/" + EngineContract::kProgram.
+// AppDir::programPath() + "/" + EngineContract::kProgram.
 QString programPath();
 
-// The engine's working directory: the application directory, where it writes data.db.
+// The engine's working directory, where it writes data.db and the reports: AppDir::path().
 QString workingDirectory();
 
 } // namespace EngineProcess

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -191,6 +192,22 @@ void PathDialog::onCheckBoxClicked(bool clicked)
     }
     m_batchChange = false;
     saveIfChanged();
+}
+
+void PathDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        onCloseButtonClicked();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Nothing happens without a ticked folder, as with the button.
+        onScanButtonClicked();
+        return;
+    default:
+        SWidget::keyPressEvent(event);
+    }
 }
 
 void PathDialog::onCheckDeepClicked(bool clicked)

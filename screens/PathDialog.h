@@ -6,6 +6,7 @@
 
 class PathItem;
 class QCheckBox;
+class QKeyEvent;
 class QListWidget;
 class QListWidgetItem;
 class SPushButton;
@@ -48,6 +49,10 @@ public slots:
     void onAddPathItem(const QString& path);
     void onDeletePathItem(QListWidgetItem* item);
     void onCheckStateChanged(int state);
+
+protected:
+    // Esc closes the dialog as its close button does; Enter starts the scan as its scan button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildList();

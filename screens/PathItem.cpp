@@ -18,6 +18,13 @@ PathItem::FolderChooser& folderChooser()
 }
 } // namespace
 
+QString PathItem::plainToolTip(const QString& text)
+{
+    // A tool tip is taken for rich text whenever it looks like markup, and has no plain-text
+    // switch: the text goes escaped into a paragraph that keeps its blanks and does not wrap.
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 PathItem::PathItem(int kind, QWidget* parent) : SBaseStyleWidget(parent), m_kind(kind)
 {
     if (m_kind == AddRow)
@@ -36,7 +43,9 @@ void PathItem::buildPathRow()
 {
     m_checkBox = new QCheckBox(this);
     m_pathLabel = new QLabel(this);
-    m_pathLabel->setToolTip(m_path);
+    // A folder may be named like markup ("<h1>", "<img ...>"): the name is shown as it is.
+    m_pathLabel->setTextFormat(Qt::PlainText);
+    m_pathLabel->setToolTip(plainToolTip(m_path));
     // A long folder name is shown cut with "..." (full name in the tool tip) instead of widening
     // the row past the dialog.
     m_pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -52,6 +52,9 @@ public:
 
     static constexpr int kRowHeight = 42;
 
+    // The tool tip that shows a file or folder name as plain text, whatever it looks like.
+    static QString plainToolTip(const QString& text);
+
 signals:
     void addPathItem(const QString& path);
     void removePathItem(QListWidgetItem* item);

@@ -74,6 +74,7 @@ SExportWidget::SExportWidget(QWidget* parent) : SBaseStyleDialog(parent)
     nameRow->setSpacing(0);
     nameRow->setContentsMargins(20, 0, 20, 0);
     m_name = new QLineEdit(body);
+    m_name->setObjectName("reportNameEdit");
     m_name->setFixedSize(248, 26);
     m_name->setText("report.pdf");
     m_browse = new SLabel(QString(), body);

@@ -2,7 +2,10 @@
 
 #include "SBaseStyleWidget.h"
 
+#include "CompositorWatch.h"
+
 #include <QMouseEvent>
+#include <QShowEvent>
 
 namespace {
 SBaseStyleDialog::ExecHook& execHook()
@@ -37,7 +40,10 @@ void SBaseStyleDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
-        const QPoint offset = event->globalPosition().toPoint() - pos();
+        // Where the server has the window: Qt's pos() can be out of date once a window manager
+        // has placed it, and the window would jump there on the first move.
+        const QPoint offset =
+            event->globalPosition().toPoint() - CompositorWatch::instance()->windowPosition(this);
         m_dragX = offset.x();
         m_dragY = offset.y();
     }
@@ -53,6 +59,14 @@ void SBaseStyleDialog::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressed)
         move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
+}
+
+void SBaseStyleDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A box that appears takes the keyboard focus, also where no window manager hands it over.
+    if (!event->spontaneous())
+        activateWindow();
 }
 
 void SBaseStyleDialog::paintEvent(QPaintEvent*)

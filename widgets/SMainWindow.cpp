@@ -1,15 +1,20 @@
 #include "SMainWindow.h"
 
+#include "CompositorWatch.h"
+
 #include <QGraphicsDropShadowEffect>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 
 SMainWindow::SMainWindow(QWidget* parent) : QWidget(parent)
 {
+    // The window takes the keyboard focus when it appears (a window shown without
+    // activating leaves the keys with whatever had them before the program started).
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     // Frameless, but with the system-menu and minimise hints the task bar can
     // still minimise and restore the window.
@@ -17,7 +22,18 @@ SMainWindow::SMainWindow(QWidget* parent) : QWidget(parent)
 
     m_shadowWidth = 10;
     m_radius = 4;
+    m_band = m_shadowWidth;
 
+    installShadow();
+
+    connect(CompositorWatch::instance(), &CompositorWatch::activeChanged, this, [this](bool active) {
+        if (testAttribute(Qt::WA_WState_Created))
+            setShadowed(active, isVisible());
+    });
+}
+
+void SMainWindow::installShadow()
+{
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(m_shadowWidth);
@@ -25,11 +41,54 @@ SMainWindow::SMainWindow(QWidget* parent) : QWidget(parent)
     setGraphicsEffect(shadow);
 }
 
+void SMainWindow::showEvent(QShowEvent* event)
+{
+    // The subclass has laid out and sized the window for the band by now.
+    setShadowed(CompositorWatch::instance()->isActive(), false);
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        activateWindow();
+}
+
+void SMainWindow::setShadowed(bool shadowed, bool keepPanel)
+{
+    const int band = shadowed ? m_shadowWidth : kBorderWidth;
+    const int shrink = m_band - band;
+    if (shrink == 0)
+        return;
+    m_band = band;
+    const QPoint at = keepPanel ? CompositorWatch::instance()->windowPosition(this) : QPoint();
+    // The same panel and content: the window and the layout's margins lose what the band loses.
+    if (QLayout* box = layout()) {
+        const QMargins margins = box->contentsMargins();
+        box->setContentsMargins(margins - QMargins(shrink, shrink, shrink, shrink));
+    }
+    const QSize size = this->size() - QSize(2 * shrink, 2 * shrink);
+    if (minimumSize() == maximumSize())
+        setFixedSize(size);
+    else
+        resize(size);
+    // A window on screen keeps its panel where it is (from where the server has it: after a
+    // window manager has placed the window, Qt's pos() may be out of date).
+    if (keepPanel)
+        move(at + QPoint(shrink, shrink));
+
+    if (shadowed) {
+        installShadow();
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    update();
+}
+
 void SMainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
-        const QPoint offset = event->globalPosition().toPoint() - pos();
+        // Where the server has the window: Qt's pos() can be out of date once a window manager
+        // has placed it, and the window would jump there on the first move.
+        const QPoint offset =
+            event->globalPosition().toPoint() - CompositorWatch::instance()->windowPosition(this);
         m_dragX = offset.x();
         m_dragY = offset.y();
     }
@@ -50,6 +109,13 @@ void SMainWindow::mouseMoveEvent(QMouseEvent* event)
 void SMainWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!isShadowed()) {
+        // Every pixel opaque: square corners, the panel's white and a grey border.
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     const QRect panel(m_shadowWidth, m_shadowWidth, width() - 2 * m_shadowWidth,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real qzv on a virtual X display of its own: the main window appears
-# at 810 x 610 (also when extra arguments are given), and a click on its close
-# button ends the program with status 0.
+# (also when extra arguments are given) with its 790 x 590 panel in a 1-pixel
+# border, as no compositing manager runs here to show a shadow band, and a
+# click on its close button ends the program with status 0.
 #   qzv_window_process.sh <path-to-qzv>
 set -u
 qzv=$1
@@ -33,18 +34,18 @@ run_once() {
     [[ -n "$wid" ]] || fail "$label: no window titled ZorvelWEBSHELL appeared"
     local geometry
     geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
-    [[ "$geometry" == "810x610" ]] || fail "$label: window is $geometry, not 810x610"
+    [[ "$geometry" == "792x592" ]] || fail "$label: window is $geometry, not 792x592"
     grep -q "load stylesheet" "$work/out.log" || fail "$label: the style sheet was not loaded"
     grep -q "Load Translater Failed" "$work/out.log" && fail "$label: the catalogue did not load"
 
     # The system button (left of minimise and close) does nothing.
-    xdotool mousemove --window "$wid" 732 24 click 1
+    xdotool mousemove --window "$wid" 723 15 click 1
     sleep 0.5
     kill -0 "$pid" 2>/dev/null || fail "$label: a click on the system button ended qzv"
 
     # The close button: 27 x 29 at the panel's top right corner (the panel
-    # lies inside a 10-pixel shadow band).
-    xdotool mousemove --window "$wid" 786 24 click 1
+    # lies inside the 1-pixel border).
+    xdotool mousemove --window "$wid" 777 15 click 1
     local status=""
     for _ in $(seq 1 100); do
         if ! kill -0 "$pid" 2>/dev/null; then

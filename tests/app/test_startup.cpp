@@ -5,9 +5,14 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -26,6 +31,8 @@ private slots:
     void styleSheetApplied();
     void missingStyleSheetLeavesUnstyled();
     void chineseIsDrawn();
+    void qtDialogsSpeakChinese();
+    void qtDialogFieldsKeepTheirLook();
 };
 
 void TestStartup::cleanup()
@@ -151,6 +158,77 @@ void TestStartup::chineseIsDrawn()
     const QImage blank = draw(QString());
     QVERIFY(cha != blank);
     QVERIFY(cha != sha);
+}
+
+// The folder chooser and the save dialog are Qt's own: their buttons come from Qt's catalogue.
+void TestStartup::qtDialogsSpeakChinese()
+{
+    QTranslator reference;
+    QVERIFY2(reference.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+             "Qt's catalogue (package qt6-translations-l10n) is missing");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Load translate file: "));
+    loadTranslator(*qApp);
+
+    struct Case
+    {
+        QFileDialog::AcceptMode mode;
+        QDialogButtonBox::StandardButton button;
+        const char* context;
+        const char* source;
+    };
+    const Case cases[] = {
+        {QFileDialog::AcceptSave, QDialogButtonBox::Save, "QFileDialog", "&Save"},
+        {QFileDialog::AcceptOpen, QDialogButtonBox::Open, "QFileDialog", "&Open"},
+        {QFileDialog::AcceptSave, QDialogButtonBox::Cancel, "QPlatformTheme", "Cancel"},
+        {QFileDialog::AcceptOpen, QDialogButtonBox::Cancel, "QPlatformTheme", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        QFileDialog dialog(nullptr);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(c.mode);
+        auto* box = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(box && box->button(c.button));
+        const QString expected = reference.translate(c.context, c.source);
+        QVERIFY(!expected.isEmpty() && expected != QString::fromLatin1(c.source));
+        QCOMPARE(box->button(c.button)->text(), expected);
+    }
+    // The folder chooser's accept button.
+    QFileDialog chooser(nullptr);
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    const QString choose = reference.translate("QFileDialog", "&Choose");
+    QVERIFY(!choose.isEmpty());
+    QCOMPARE(chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text(), choose);
+}
+
+// Our field picture stays on our own field: the file name field of Qt's dialog looks the same
+// with and without our style sheet.
+void TestStartup::qtDialogFieldsKeepTheirLook()
+{
+    auto fieldPicture = [] {
+        QFileDialog dialog(nullptr);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        QLineEdit* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+        field->setFixedSize(248, 32);
+        field->ensurePolished();
+        return field->grab().toImage();
+    };
+    const QImage plain = fieldPicture();
+    QTest::ignoreMessage(QtDebugMsg, "load stylesheet");
+    loadStyleSheet(*qApp);
+    QCOMPARE(fieldPicture(), plain);
+
+    // Our own report name field does show it.
+    QLineEdit ours;
+    ours.setObjectName("reportNameEdit");
+    ours.setFixedSize(248, 32);
+    ours.ensurePolished();
+    QLineEdit other;
+    other.setFixedSize(248, 32);
+    other.ensurePolished();
+    QVERIFY(ours.grab().toImage() != other.grab().toImage());
 }
 
 QTEST_MAIN(TestStartup)

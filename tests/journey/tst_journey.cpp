@@ -308,7 +308,9 @@ void TestJourney::startPage()
     m_inScan = m_pages->inScanPage();
     m_table = m_inScan->tableView();
     m_dialog = m_pages->startPage()->pathDialog();
-    QCOMPARE(m_window->size(), QSize(810, 610));
+    // The 790 x 590 panel in its band: the shadow with a compositor, a thin border without.
+    const int band = m_window->bandWidth();
+    QCOMPARE(m_window->size(), QSize(790 + 2 * band, 590 + 2 * band));
     QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
     QVERIFY(m_pages->startPage()->scanNowButton()->isVisible());
     shoot("start-page");

@@ -8,10 +8,14 @@
 #include "SSettings.h"
 #include "ScanFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 using Entries = QList<PathList::Entry>;
@@ -38,6 +42,11 @@ private slots:
     void rowPaintsBottomLine();
     void draggedByTopBand_data();
     void draggedByTopBand();
+    void keys_data();
+    void keys();
+    void tabReachesEveryBox();
+    void markupFolderNameShownAsText();
+    void focusFrameShows();
 
 private:
     // Adds a folder the way the user does: the add row's button, answered by the chooser hook.
@@ -326,6 +335,139 @@ void TestPathDialog::draggedByTopBand()
                         {});
     QApplication::sendEvent(&dialog, &release);
     QCOMPARE(dialog.pos() != QPoint(100, 100), moves);
+}
+
+void TestPathDialog::keys_data()
+{
+    QTest::addColumn<Entries>("stored");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focus");       // the widget that has the keyboard focus
+    QTest::addColumn<QStringList>("scanned"); // empty: no scan starts
+    QTest::addColumn<bool>("visible");
+    const Entries ticked{{"/A", true}, {"/B", false}};
+    QTest::newRow("Esc closes") << ticked << int(Qt::Key_Escape) << "list" << QStringList{} << false;
+    QTest::newRow("Esc on a row's box") << ticked << int(Qt::Key_Escape) << "row" << QStringList{} << false;
+    QTest::newRow("Return scans") << ticked << int(Qt::Key_Return) << "list" << QStringList{"/A"} << true;
+    QTest::newRow("keypad Enter on deep mode")
+        << ticked << int(Qt::Key_Enter) << "deep" << QStringList{"/A"} << true;
+    QTest::newRow("Return with nothing ticked")
+        << Entries{{"/A", false}} << int(Qt::Key_Return) << "row" << QStringList{} << true;
+}
+
+void TestPathDialog::keys()
+{
+    QFETCH(Entries, stored);
+    QFETCH(int, key);
+    QFETCH(QString, focus);
+    QFETCH(QStringList, scanned);
+    QFETCH(bool, visible);
+    AppDirFixture app;
+    PathList::save(stored);
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* target = focus == "list"  ? static_cast<QWidget*>(dialog.pathList())
+                      : focus == "row" ? static_cast<QWidget*>(dialog.rowAt(1)->checkBox())
+                                       : static_cast<QWidget*>(dialog.deepModeBox());
+    target->setFocus(Qt::TabFocusReason);
+    QFile::remove(app.file("qzv.conf"));
+    QSignalSpy spy(&dialog, &PathDialog::startScan);
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(spy.size(), scanned.isEmpty() ? 0 : 1);
+    if (!scanned.isEmpty())
+        QCOMPARE(spy.first().first().toStringList(), scanned);
+    QCOMPARE(dialog.isVisible(), visible);
+    if (key == Qt::Key_Escape) // as the close button: the list is saved
+        QCOMPARE(PathList::load(), stored);
+}
+
+// Every box can be reached and ticked from the keyboard.
+void TestPathDialog::tabReachesEveryBox()
+{
+    AppDirFixture app;
+    PathList::save({{"/A", false}, {"/B", false}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    for (QWidget* box :
+         {static_cast<QWidget*>(dialog.rowAt(1)->checkBox()),
+          static_cast<QWidget*>(dialog.rowAt(2)->checkBox()), static_cast<QWidget*>(dialog.checkAllBox()),
+          static_cast<QWidget*>(dialog.deepModeBox())})
+        QVERIFY(reached.contains(box));
+    dialog.rowAt(2)->checkBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.rowAt(2)->checkBox(), Qt::Key_Space);
+    QCOMPARE(dialog.rowAt(2)->checkState(), int(Qt::Checked));
+}
+
+// A folder named like markup shows its name, in the row and in its tool tip.
+void TestPathDialog::markupFolderNameShownAsText()
+{
+    const QString name =
+        QStringLiteral("/srv/<h1 style=\"color:red\">big</h1><img src=\"x.png\"> & <b>b</b>");
+    AppDirFixture app;
+    PathList::save({{name, true}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLabel* label = dialog.rowAt(1)->pathLabel();
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), name);
+
+    // The tool tip is rendered the way QToolTip renders it.
+    const QString tip = label->toolTip();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    QCOMPARE(document.toPlainText(), name);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().headingLevel(), 0);
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+    }
+}
+
+// Moving through the dialog with Tab, the box or button that has the keyboard focus shows a
+// frame; the picture buttons wear one in the link colour.
+void TestPathDialog::focusFrameShows()
+{
+    QFile sheet(":/qss/default.qss");
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+    AppDirFixture app;
+    PathList::save({{"/A", false}});
+    PathDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto linkColoured = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == QColor(0x15, 0x6B, 0xBD) ? 1 : 0;
+        return n;
+    };
+    const QList<QWidget*> boxes{dialog.rowAt(1)->checkBox(), dialog.checkAllBox(), dialog.deepModeBox()};
+    const QList<QWidget*> buttons{dialog.rowAt(0)->addButton(), dialog.rowAt(1)->removeButton()};
+    for (QWidget* w : boxes + buttons) {
+        dialog.pathList()->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = w->grab().toImage();
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w);
+        const QImage focused = w->grab().toImage();
+        QVERIFY(focused != unfocused);
+        if (buttons.contains(w)) {
+            QCOMPARE(linkColoured(unfocused), 0);
+            QVERIFY(linkColoured(focused) >= 8);
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestPathDialog)

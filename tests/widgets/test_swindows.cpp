@@ -55,7 +55,8 @@ void TestSWindows::mainWindowAttributes()
 {
     SMainWindow w;
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
-    QVERIFY(w.testAttribute(Qt::WA_ShowWithoutActivating));
+    // The window takes the keyboard focus when it is shown.
+    QVERIFY(!w.testAttribute(Qt::WA_ShowWithoutActivating));
     QCOMPARE(w.focusPolicy(), Qt::NoFocus);
     QCOMPARE(int(w.windowFlags() & ~Qt::WindowType_Mask) & 0x6800, 0x6800);
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(w.graphicsEffect());
