@@ -109,12 +109,19 @@ std::string unescapePath(const std::string& text)
     return out;
 }
 
-bool isMd5(const std::string& text)
+bool isContentHash(const std::string& text)
 {
-    if (text.size() != 32)
+    if (text.size() < 32)
         return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+    for (size_t i = 0; i < 32; ++i)
+        if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f')))
+            return false;
+    if (text.size() == 32)
+        return true;
+    if (text[32] != '+' || text.size() == 33)
+        return false;
+    for (size_t i = 33; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
             return false;
     return true;
 }
@@ -141,7 +148,7 @@ bool read(const std::string& file, std::vector<Entry>& entries, std::string* err
             continue;
         Entry entry{line.substr(0, first), line.substr(first + 1, second - first - 1),
                     unescapePath(line.substr(second + 1))};
-        if (isMd5(entry.md5) && !entry.path.empty())
+        if (isContentHash(entry.md5) && !entry.path.empty())
             entries.push_back(std::move(entry));
     }
     if (in.bad()) {

@@ -7,7 +7,10 @@
 // content: the engine skips a file whose MD5 is listed, so a trusted file that is changed later
 // is scanned again. One UTF-8 text file, one entry a line:
 //
-//   <md5, 32 lower-case hex> TAB <date "yyyy-MM-dd hh:mm:ss"> TAB <path>
+//   <md5hash as the engine writes it> TAB <date "yyyy-MM-dd hh:mm:ss"> TAB <path>
+//
+// The md5hash is 32 lower-case hex characters, or for a file larger than the engine hashes,
+// that head's MD5 followed by "+" and the file's size in bytes.
 //
 // The path is the file's exact bytes with backslash, control characters, DEL and every byte that
 // is not part of well-formed UTF-8 written as \xNN (upper-case hex), so a line is always valid
@@ -32,8 +35,9 @@ std::string escapePath(const std::string& bytes);
 // The reverse of escapePath; other backslashes are kept as they are.
 std::string unescapePath(const std::string& text);
 
-// Whether text is 32 lower-case hex characters.
-bool isMd5(const std::string& text);
+// Whether text has the form of an md5hash: 32 lower-case hex characters, optionally followed by
+// "+" and a decimal size.
+bool isContentHash(const std::string& text);
 
 // Reads the list. A missing file is an empty list (true); an unreadable file is false with error
 // set. Malformed lines are skipped.

@@ -17,6 +17,10 @@ inline constexpr char kDatabaseFile[] = "data.db";
 // second scan in the same directory fails at once instead of replacing the first one's results.
 inline constexpr char kScanLockSuffix[] = ".lock";
 
+// Files taken out of the web roots are kept in this folder beside data.db; the engine never
+// scans it.
+inline constexpr char kQuarantineFolder[] = "quarantine";
+
 // Advice texts may end with this address; the results table draws it as a link.
 inline constexpr char kAdviceLink[] = "https://www.zorvel.example/advice";
 

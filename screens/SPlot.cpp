@@ -5,13 +5,17 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 #include <qcustomplot.h>
 
 namespace {
-// Flat labels never shrink below this size; beyond some hundred types they may touch.
+// Flat labels never shrink below this size.
 constexpr int kSmallestLabelPixels = 7;
+// More bars than the chart can label readably: the largest types keep a bar each, the rest
+// share one bar at the end, so every label stays readable and the total stays right.
+constexpr int kMostBars = 30;
 } // namespace
 
 SPlot::SPlot(QWidget* parent) : SBaseStyleDialog(parent)
@@ -66,21 +70,38 @@ void SPlot::setTypeCounts(QMap<QString, int> counts)
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
     QVector<double> keys;
     QVector<double> values;
+    int others = 0;
+    if (counts.size() > kMostBars) {
+        QList<QPair<int, QString>> bySize;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            bySize.append({it.value(), it.key()});
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (qsizetype i = kMostBars - 1; i < bySize.size(); ++i) {
+            others += bySize[i].first;
+            counts.remove(bySize[i].second);
+        }
+    }
     int largest = 0;
     double position = 1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it, ++position) {
-        ticker->addTick(position, QStringLiteral("%1(%2)").arg(it.key(), QString::number(it.value())));
+    auto addBar = [&](const QString& name, int count) {
+        ticker->addTick(position, QStringLiteral("%1(%2)").arg(name, QString::number(count)));
         keys << position;
-        values << it.value();
-        largest = qMax(largest, it.value());
-    }
+        values << count;
+        largest = qMax(largest, count);
+        ++position;
+    };
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        addBar(it.key(), it.value());
+    if (others > 0)
+        addBar(tr("other types"), others);
 
     QCPAxis* left = m_plot->yAxis;
     left->setTicker(ticker);
     left->setTickLabelRotation(-20);
     left->setSubTicks(false);
     left->setTickLength(0, 10);
-    left->setRange(0, counts.size() + 1);
+    left->setRange(0, position);
 
     m_plot->xAxis->setRange(0, largest + 2);
 

@@ -5,6 +5,7 @@
 #include "MachineId.h"
 #include "Report.h"
 #include "Scan.h"
+#include "TrustList.h"
 
 #include "PathText.h"
 
@@ -59,8 +60,8 @@ int printFailure(ExitCode code, const std::string& detail)
 
 void usage()
 {
-    std::fputs("usage: zv scan \"<dir>\" ...\n"
-               "       zv deepscan \"<dir>\" ...\n"
+    std::fputs("usage: zv scan [--trust <list>] \"<dir>\" ...\n"
+               "       zv deepscan [--trust <list>] \"<dir>\" ...\n"
                "       zv report -t pdf|doc|csv -o \"<name>\"\n"
                "       zv version\n",
                stderr);
@@ -132,6 +133,14 @@ int runCommand(int argc, char** argv)
             return 0;
         }
         if (command == "scan" || command == "deepscan") {
+            // The trust list in the working directory unless another is named first.
+            std::string trustFile = TrustList::kFileName;
+            if (!args.empty() && args.front() == "--trust") {
+                if (args.size() < 2 || args[1].empty())
+                    throw Failure(ExitCode::BadCommandLine, command + " --trust needs a file");
+                trustFile = args[1];
+                args.erase(args.begin(), args.begin() + 2);
+            }
             if (args.empty())
                 throw Failure(ExitCode::BadCommandLine, command + " needs at least one folder");
             // An empty target would otherwise stand for the working directory.
@@ -142,6 +151,8 @@ int runCommand(int argc, char** argv)
             options.deep = command == "deepscan";
             options.targets = args;
             options.databasePath = EngineContract::kDatabaseFile;
+            options.trustFile = trustFile;
+            options.excludedFolders = {EngineContract::kQuarantineFolder};
             runScan(options, printProgress);
             return 0;
         }

@@ -8,6 +8,7 @@
 #include "ResultDb.h"
 #include "RuleSet.h"
 #include "ScanLock.h"
+#include "TrustList.h"
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <yara.h>
 
 namespace {
@@ -42,6 +44,10 @@ constexpr size_t kEngineMemory = 128 * 1024 * 1024;
 // A worker keeps a read buffer up to this size for the next file.
 constexpr size_t kKeptBuffer = 1024 * 1024;
 constexpr int kScanTimeoutSeconds = 60;
+// The head of a layer the analysis step reads, and what it may cost per byte of it (measured:
+// about 20 bytes of tokens and values per byte of dense code).
+constexpr size_t kMaxAnalysedBytes = 2 * 1024 * 1024;
+constexpr size_t kAnalysisCostPerByte = 24;
 
 void warn(const std::string& text)
 {
@@ -117,8 +123,10 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
 class Worker
 {
 public:
-    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool)
-        : m_deep(deep), m_maxSize(maxSize), m_pool(pool), m_budget(kMaxDecodedPerFile, &pool)
+    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool,
+           const std::unordered_set<std::string>& trusted)
+        : m_deep(deep), m_maxSize(maxSize), m_pool(pool), m_budget(kMaxDecodedPerFile, &pool),
+          m_trusted(trusted)
     {
         if (yr_scanner_create(rules, &m_scanner) != ERROR_SUCCESS)
             throw Failure(ExitCode::Rules, "libyara scanner");
@@ -164,6 +172,10 @@ public:
             if (found) {
                 d.confirmed = m_verdict.confirmed;
                 d.md5 = md5Of(fd, size);
+                // Trust is bound to content: the same bytes stay quiet, a changed file is new.
+                found = m_trusted.count(d.md5) == 0;
+            }
+            if (found) {
                 d.rawPath = path;
                 d.filepath = PathText::display(path);
                 d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
@@ -250,7 +262,14 @@ private:
         if (m_language == Analysis::Language::Unknown)
             return;
         const bool hint = m_verdict.hint;
-        Analysis::Result result = Analysis::analyse(m_language, bytes, depth > 0);
+        // The analysis holds tokens and folded values worth many times its text: it sees at
+        // most the head of a layer (every known shell fits, padding lies behind), and it waits
+        // for room in the engine's memory like a read buffer does.
+        const size_t analysed = std::min(bytes.size(), kMaxAnalysedBytes);
+        const size_t reserved = m_pool.acquire(analysed * kAnalysisCostPerByte);
+        Analysis::Result result = Analysis::analyse(
+            m_language, analysed == bytes.size() ? bytes : bytes.substr(0, analysed), depth > 0);
+        m_pool.give(reserved);
         for (const Analysis::Finding& f : result.findings)
             m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);
         if (!result.normalised.empty() && result.normalised != bytes)
@@ -281,7 +300,24 @@ private:
     Analysis::Language m_language = Analysis::Language::Unknown;
     Verdict m_verdict;
     std::string m_buffer;
+    const std::unordered_set<std::string>& m_trusted;
 };
+
+// The md5hash values of the trust list; an unreadable list trusts nothing (and says so), so a
+// damaged list can only make the scan report more.
+std::unordered_set<std::string> trustedHashes(const std::string& file)
+{
+    std::unordered_set<std::string> hashes;
+    if (file.empty())
+        return hashes;
+    std::vector<TrustList::Entry> entries;
+    std::string error;
+    if (!TrustList::read(file, entries, &error))
+        warn("trust list not read, nothing is trusted: " + error);
+    for (const TrustList::Entry& e : entries)
+        hashes.insert(e.md5);
+    return hashes;
+}
 
 std::string nowText()
 {
@@ -315,6 +351,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         throw Failure(ExitCode::NoTarget, missing);
 
     RuleSet rules;
+    const std::unordered_set<std::string> trusted = trustedHashes(options.trustFile);
     ResultDb db(options.databasePath);
     db.setInfo("started", nowText());
     db.setInfo("mode", options.deep ? "deepscan" : "scan");
@@ -355,6 +392,8 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
                 ++total;
                 work.notify_one();
             });
+            for (const std::string& folder : options.excludedFolders)
+                walker.exclude(folder);
             walker.add(targets);
             std::lock_guard<std::mutex> lock(mutex);
             unreadable = walker.unreadableFolders();
@@ -373,7 +412,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     for (unsigned t = 0; t < threads; ++t) {
         threadsRunning.emplace_back([&] {
             try {
-                Worker worker(rules.rules(), options.deep, maxSize, pool);
+                Worker worker(rules.rules(), options.deep, maxSize, pool, trusted);
                 std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
                     work.wait(lock, [&] { return !queue.empty() || !walking || abort; });

@@ -11,6 +11,10 @@ struct ScanOptions
     std::vector<std::string> targets; // as given on the command line
     std::string databasePath;         // data.db in the working directory
     unsigned threads = 0;             // 0: one per core
+    // Files whose md5hash this list holds are not reported; a missing list trusts nothing.
+    std::string trustFile;
+    // Folders never entered, wherever the walk meets them (the quarantine).
+    std::vector<std::string> excludedFolders;
 };
 
 // How much of a file each mode scans; a larger file is scanned up to this

@@ -179,6 +179,13 @@ bool Walker::isSystemFile(int fd)
     return pseudoFileSystem(fd);
 }
 
+void Walker::exclude(const std::string& folder)
+{
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        m_visited.insert(std::make_pair(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)));
+}
+
 bool Walker::enterOnce(std::uint64_t dev, std::uint64_t ino)
 {
     return m_visited.insert(std::make_pair(dev, ino)).second;

@@ -40,6 +40,9 @@ public:
 
     // Adds the files under the targets (folders or single files, absolute).
     void add(const std::vector<std::string>& targets);
+    // The folder (found by device and inode, whatever path leads to it) is never entered. Call
+    // before add; a folder that does not exist is ignored.
+    void exclude(const std::string& folder);
 
     std::vector<WalkEntry>& entries() { return m_entries; }
     // Folders that could not be opened or read.

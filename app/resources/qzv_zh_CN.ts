@@ -154,6 +154,13 @@
     </message>
 </context>
 <context>
+    <name>SPlot</name>
+    <message>
+        <source>other types</source>
+        <translation>其他类型</translation>
+    </message>
+</context>
+<context>
     <name>SVersionMessageBox</name>
     <message>
         <source>cancel</source>

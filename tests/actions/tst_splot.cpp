@@ -113,6 +113,7 @@ private slots:
         QTest::newRow("few types") << 6 << -20.0;
         QTest::newRow("many types") << 30 << 0.0;
         QTest::newRow("many, then few again") << -6 << -20.0;
+        QTest::newRow("more types than bars") << 72 << 0.0;
     }
 
     void labelsKeepApart()
@@ -141,10 +142,35 @@ private slots:
         if (rotation != 0)
             QCOMPARE(left->tickLabelFont(), libraryFont);
         // Neighbouring labels share slant and right end: the room across their lines of text.
+        const int bars = int(left->ticker().dynamicCast<QCPAxisTickerText>()->ticks().size());
         const double room =
-            double(left->axisRect()->height()) / (types + 1) * std::cos(qDegreesToRadians(rotation));
+            double(left->axisRect()->height()) / (bars + 1) * std::cos(qDegreesToRadians(rotation));
         const int height = QFontMetrics(left->tickLabelFont()).height();
         QVERIFY2(height <= room, qPrintable(QString("labels %1 px high, %2 px apart").arg(height).arg(room)));
+    }
+
+    // Past what can be labelled, the largest types keep their bars and the rest share the last.
+    void manyTypesShareTheLastBar()
+    {
+        Counts counts;
+        int total = 0;
+        for (int i = 0; i < 72; ++i) {
+            counts.insert(QStringLiteral("PHPType%1").arg(i, 2, 10, QChar('0')), i + 1);
+            total += i + 1;
+        }
+        SPlot chart;
+        chart.setTypeCounts(counts);
+        const QStringList bars = shown(chart);
+        QCOMPARE(bars.size(), 30);
+        // the 29 largest (counts 44..72) in name order, then the 43 others: 1 + ... + 43
+        QCOMPARE(bars.first(), QString("PHPType43(44)@1=44"));
+        QCOMPARE(bars.at(28), QString("PHPType71(72)@29=72"));
+        QCOMPARE(bars.last(), QString("other types(946)@30=946"));
+        int shownTotal = 0;
+        for (const QString& bar : bars)
+            shownTotal += bar.section('=', 1).toInt();
+        QCOMPARE(shownTotal, total);
+        QCOMPARE(chart.plot()->yAxis->range(), QCPRange(0, 31));
     }
 
     void secondCallReplacesTheFirst()

@@ -238,6 +238,7 @@ void TestResources::catalogueEntries_data()
         {"SExportWidget", "select format:", "导出格式: "},
         {"SMessageBox", "cancel", "取消"},
         {"SMessageBox", "ok", "确定"},
+        {"SPlot", "other types", "其他类型"},
         {"SVersionMessageBox", "cancel", "取消"},
         {"SVersionMessageBox", "found new version, for details click", "发现新版本, 详情请点击"},
         {"SVersionMessageBox", "ok", "确定"},

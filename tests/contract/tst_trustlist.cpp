@@ -72,6 +72,10 @@ void TestTrustList::readsWhatItCan_data()
     QTest::newRow("comments and blank lines") << "# list\n\n" + good + "#x\n" << 1;
     QTest::newRow("upper-case md5 refused") << QByteArray(good).toUpper() << 0;
     QTest::newRow("short md5") << QByteArray("abc\tdate\t/a.php\n") << 0;
+    QTest::newRow("hash of a large file's head")
+        << QByteArray("0123456789abcdef0123456789abcdef+1099511627776\td\t/a\n") << 1;
+    QTest::newRow("size that is no number")
+        << QByteArray("0123456789abcdef0123456789abcdef+12x\td\t/a\n") << 0;
     QTest::newRow("no path") << QByteArray("0123456789abcdef0123456789abcdef\tdate\t\n") << 0;
     QTest::newRow("one field") << QByteArray("0123456789abcdef0123456789abcdef\n") << 0;
     QTest::newRow("good after bad") << "garbage\n" + good << 1;

@@ -272,7 +272,8 @@ void TestZvDetection::detection_data()
         {"site/php_kit_zlib_reader.php", "b:PHPFileManager", "b:PHPFileManager"},
         {"site/php_kit_form_query.php", "b:PHPDatabaseTool", "b:PHPDatabaseTool"},
         {"site/php_kit_udf_loader.php", "b:PHPDatabaseEscalation", "b:PHPDatabaseEscalation"},
-        {"site/php_kit_file_browser.php", "s:PHPFileManager", "s:PHPFileManager"},
+        // writes request text to a request-named file: the flow check confirms it
+        {"site/php_kit_file_browser.php", "b:PHPUploadBackdoor", "b:PHPUploadBackdoor"},
         {"site/php_kit_quick_editor.php", "b:PHPFileManager", "b:PHPFileManager"},
         {"site/php_kit_glob_walker.php", "b:PHPFileManager", "b:PHPFileManager"},
         {"site/php_kit_writable_probe.php", "s:PHPDirectoryProbe", "s:PHPDirectoryProbe"},
@@ -375,7 +376,8 @@ void TestZvDetection::detection_data()
         // decoders the scripts bring along, payloads cut off, scripts carried in another language
         {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},
         {"enc/own_decoder_xor.php", "-", "b:PHPCommandShell"},
-        {"enc/unescape_execute.asp", "-", "b:ASPEvalBackdoor"},
+        // the ASP normaliser undoes unescape() already in scan
+        {"enc/unescape_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
         {"enc/strtr_alphabet.php", "-", "b:PHPCommandShell"},
