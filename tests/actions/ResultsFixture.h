@@ -20,6 +20,8 @@ inline bool writeResults(const QString& dbFile, const QList<ResultRow>& rows)
     sqlite3* db = nullptr;
     if (sqlite3_open(dbFile.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
+    // The page under test may be reading the file at this moment, as it polls during a scan.
+    sqlite3_busy_timeout(db, 30000);
     bool ok = true;
     for (const char* table : {"tbl_b", "tbl_s"}) {
         const QByteArray create = QByteArray("create table if not exists ") + table +
