@@ -603,10 +603,11 @@ rule zv_php_function_bypass
         score = 80
     strings:
         $preload = /putenv\s*\(\s*['"]LD_PRELOAD=/ nocase
+        $preload_env = /['"]LD_PRELOAD['"]\s*=>\s*['"$]/
         $trigger = /\b(mail|error_log|mb_send_mail|imap_mail)\s*\(/
         $ffi = /FFI\s*::\s*cdef\s*\(\s*['"][^'"]{0,80}\b(system|popen|execve?)\s*\(/
     condition:
-        ($preload and $trigger) or ($ffi and zv_php_request_input)
+        (($preload or $preload_env) and $trigger) or ($ffi and zv_php_request_input)
 }
 
 rule zv_php_known_shell_names
@@ -1203,4 +1204,75 @@ rule zv_php_com_shell
         $run = /->(exec|run|ShellExecute)\s*\(/ nocase
     condition:
         filesize < 500KB and (($shell and $run and zv_php_request_input) or $iis)
+}
+
+rule zv_php_client_socket_command
+{
+    meta:
+        type = "PHPReverseShell"
+        advice = "把服务器命令行接到访问者连接上的反弹后门，请立即删除该文件"
+        level = "confirmed"
+        score = 78
+    strings:
+        // A program handed the visitor's own address and port: it finds the
+        // connection's socket (or dials back) and puts a shell on it.
+        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\([^;]{0,200}REMOTE_ADDR[^;]{0,200}REMOTE_PORT/ nocase
+        $b = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\([^;]{0,200}REMOTE_PORT[^;]{0,200}REMOTE_ADDR/ nocase
+    condition:
+        any of them
+}
+
+rule zv_php_shell_encoder
+{
+    meta:
+        type = "PHPShellEncoder"
+        advice = "把网页木马加密变形以躲避查杀的生成工具，请立即删除该文件并检查同目录下生成的文件"
+        level = "confirmed"
+        score = 62
+    strings:
+        // A command-line tool that reads a PHP file, strips its tags and
+        // writes it back wrapped in a decoder that runs it.
+        $argv = "$argv["
+        $strip1 = "php_strip_whitespace(" nocase
+        $strip2 = /,\s*['"]<\?php['"]\s*\)/ nocase
+        $run = /['"}@]\s*(eval|assert)\s*\(/ nocase
+        $pack = /\b(base64_encode|gzdeflate|gzcompress|str_rot13|strrev)\s*\(|['"]~['"]\s*\.\s*\(\s*~|~\s*['"](assert|eval)/ nocase
+        $out = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+    condition:
+        $argv and any of ($strip*) and $run and $pack and $out and filesize < 200KB
+}
+
+rule zv_php_symbol_code
+{
+    meta:
+        type = "PHPObfuscatedCode"
+        advice = "只用符号写成的混淆代码，会在运行时拼出函数名执行，请检查该文件"
+        level = "suspicious"
+        score = 40
+    strings:
+        // Names and keys made of underscores and operators only: the text of
+        // a function name is built by increments and XORs and then called.
+        $call = /\$_{1,6}(\s*\[[^\]a-zA-Z0-9\n]{1,30}\])?\s*\(\s*@?\$_{1,6}[^a-zA-Z0-9]/
+        $op = /\$_{1,6}(\s*\[[^\]a-zA-Z0-9\n]{1,30}\])?\s*(\+\+|--|\.=|\^)/
+    condition:
+        $call and #op >= 3
+}
+
+rule zv_php_session_reader
+{
+    meta:
+        type = "PHPSessionStealer"
+        advice = "读取并显示服务器上所有会话文件的窃取工具，请删除该文件并让用户重新登录"
+        level = "suspicious"
+        score = 42
+    strings:
+        $dir = /opendir\s*\(\s*(['"]\/tmp|['"]\/var\/lib\/php|session_save_path)/ nocase
+        $list = /\breaddir\s*\(/ nocase
+        $sess = /['"]sess_['"]/
+        $read = /\b(fopen|fgets|file_get_contents|readfile|file)\s*\(/ nocase
+        $show = /\b(echo|print|printf)\b/ nocase
+        $clean = /\b(unlink|session_destroy)\s*\(/ nocase
+    condition:
+        // A clean-up job deletes old sessions; a reader only shows them.
+        $dir and $list and $sess and $read and $show and not $clean and filesize < 500KB
 }
