@@ -1276,3 +1276,23 @@ rule zv_php_session_reader
         // A clean-up job deletes old sessions; a reader only shows them.
         $dir and $list and $sess and $read and $show and not $clean and filesize < 500KB
 }
+
+rule zv_php_database_dump_script
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "写死数据库账号整库导出的单文件脚本，导出的数据可被任何人下载，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 44
+    strings:
+        // A loose page, no class of an application around it, that walks
+        // every table and copies out its definition and all of its rows.
+        $connect = /\b(mysql_p?connect|mysqli_connect|new mysqli)\s*\(\s*['"$]/ nocase
+        $tables = "SHOW TABLES" nocase
+        $create = "SHOW CREATE TABLE" nocase
+        $rows = /select \* from/ nocase
+        $out = /\b(fopen|gzopen|fputs|gzwrite|file_put_contents|mail)\s*\(/ nocase
+        $class = /\b(class|interface|trait|namespace)\s+[A-Za-z_\\]/
+    condition:
+        filesize < 40KB and $connect and $tables and $create and $rows and $out and not $class
+}
