@@ -25,6 +25,29 @@ QByteArray notLiteral(const QByteArray& text)
     return out + "\"";
 }
 
+// Base64 of pseudo-random bytes: reads like compressed, encoded data.
+QByteArray encodedBlob(int size)
+{
+    QByteArray bytes;
+    quint32 x = 2463534242u;
+    while (bytes.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes += char(x & 0xFF);
+    }
+    return bytes.toBase64().left(size);
+}
+
+// The blob cut into lines glued with '.', as packers write it.
+QByteArray gluedLines(const QByteArray& blob)
+{
+    QByteArray out = "'";
+    for (int i = 0; i < blob.size(); i += 76)
+        out += blob.mid(i, 76) + (i + 76 < blob.size() ? "'.\n'" : "'");
+    return out;
+}
+
 Analysis::Result analyse(const QByteArray& code, bool fromDecoding = false)
 {
     return Analysis::analyse(Analysis::Language::Php, code.toStdString(), fromDecoding);
@@ -179,6 +202,15 @@ void TestZvPhpAnalysis::flows_data()
                       "fwrite($s, str_repeat('X', 1024)); fclose($s); }")
         << "zv_php_flow_flood";
 
+    // Code run from a blob the file carries, too long to fold.
+    QTest::newRow("unpacked blob") << "<?php $d = '" + encodedBlob(70000) +
+                                          "'; eval(gzinflate(base64_decode($d)));"
+                                   << "zv_php_flow_packed?,zv_php_flow_unpacked";
+    QTest::newRow("unpacked glued lines through a function")
+        << "<?php function unpack_it($s) { $f = 'base' . '64_decode'; return gzinflate($f($s)); }\n$d = " +
+               gluedLines(encodedBlob(70000)) + ";\neval/* x */(unpack_it($d));"
+        << "zv_php_flow_packed?,zv_php_flow_unpacked";
+
     // The same words in ordinary code.
     QTest::newRow("worker on a fixed host")
         << QByteArray("<?php $q = $_GET['queue']; while (true) { $s = fsockopen('127.0.0.1', 11300); "
@@ -206,6 +238,9 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<input name=\"cmd\"><?php $cmd = 'date'; system($cmd);") << "-";
     QTest::newRow("packed data without execution")
         << QByteArray("<?php $logo = '" + QByteArray(3000, 'x').toBase64().replace('e', 'Q') + "';") << "-";
+    QTest::newRow("blob shown, other code run")
+        << "<?php $img = '" + encodedBlob(70000) + "'; echo base64_decode($img); eval('return 1;');"
+        << "zv_php_flow_packed?";
 }
 
 void TestZvPhpAnalysis::flows()
