@@ -1173,8 +1173,10 @@ rule zv_php_sql_shell_writer
     strings:
         $outfile = /INTO\s+(OUT|DUMP)FILE/ nocase
         $shell = /<\?(php|=)?\s{0,3}@?(eval|assert|system|passthru|shell_exec)\s*\(\s*\\?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        // code that runs request input planted into rows an application renders (templates, styles)
+        $planted = /UPDATE\s+`?\w+`?\s+SET\s[^;\n]{0,120}\b(include|require|eval|assert|system|passthru)\s*\(\s*\\?\$(_GET|_POST|_REQUEST|_COOKIE|HTTP_GET_VARS|HTTP_POST_VARS)\b/ nocase
     condition:
-        filesize < 200KB and $outfile and $shell
+        filesize < 200KB and (($outfile and $shell) or $planted)
 }
 
 rule zv_php_xslt_callback
@@ -1295,4 +1297,18 @@ rule zv_php_database_dump_script
         $class = /\b(class|interface|trait|namespace)\s+[A-Za-z_\\]/
     condition:
         filesize < 40KB and $connect and $tables and $create and $rows and $out and not $class
+}
+
+rule zv_php_tiny_include
+{
+    meta:
+        type = "PHPFileInclude"
+        advice = "只有一句包含外部提交文件名的后门，可执行任意本地或远程文件，请立即删除该文件"
+        level = "confirmed"
+        score = 62
+    strings:
+        // the whole page is one include of a raw request parameter
+        $a = /^(\xEF\xBB\xBF)?<\?(php)?\s*@?\s*(include|require)(_once)?\s*\(?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
+    condition:
+        filesize < 300 and $a
 }
