@@ -1307,8 +1307,10 @@ rule zv_php_tiny_include
         level = "confirmed"
         score = 62
     strings:
-        // the whole page is one include of a raw request parameter
-        $a = /^(\xEF\xBB\xBF)?<\?(php)?\s*@?\s*(include|require)(_once)?\s*\(?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
+        // the whole page is one include of a raw request parameter, its
+        // errors silenced (a plain one reads as a careless page: suspicious)
+        $a = /^(\xEF\xBB\xBF)?<\?(php)?\s*@\s*(include|require)(_once)?\s*\(?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
+        $b = /^(\xEF\xBB\xBF)?<\?(php)?\s*(include|require)(_once)?\s*\(?\s*@\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
     condition:
-        filesize < 300 and $a
+        filesize < 300 and ($a or $b)
 }
