@@ -1314,3 +1314,23 @@ rule zv_php_tiny_include
     condition:
         filesize < 300 and ($a or $b)
 }
+
+rule zv_php_path_browser
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "按外部提交的路径列出任意目录并显示任意文件内容的小工具，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 40
+    strings:
+        // a small page: the path from the request is listed when it is a
+        // folder and printed when it is a file, nothing confines it
+        $path = /\$\w{1,30}\s*=\s*@?\$_(GET|POST|REQUEST)\s*\[[^\]]{1,30}\]\s*;/ nocase
+        $list = /@?opendir\s*\(\s*\$\w+\s*\)/ nocase
+        $next = /\breaddir\s*\(/ nocase
+        $read = /\b(fopen\s*\(\s*\$\w+\s*,\s*['"]r|readfile\s*\(\s*\$\w+\s*\)|file_get_contents\s*\(\s*\$\w+\s*\)|highlight_file\s*\(\s*\$\w+\s*\))/ nocase
+        $show = /\b(echo|print)\b/ nocase
+        $confine = /\b(basename|realpath|str_replace|preg_match|strpos)\s*\(/ nocase
+    condition:
+        filesize < 4KB and $path and $list and $next and $read and $show and not $confine
+}
