@@ -202,6 +202,11 @@ void TestZvPhpAnalysis::flows_data()
                       "fwrite($s, str_repeat('X', 1024)); fclose($s); }")
         << "zv_php_flow_flood";
 
+    QTest::newRow("name from the file's own byte decoder")
+        << QByteArray("<?php function d($s, $k) { $o = ''; for ($i = 0; $i < strlen($s); $i++) "
+                      "{ $o .= chr(ord($s[$i]) - ord($k[$i % strlen($k)])); } return $o; }\n"
+                      "(@$_ = d('\xc2\xd8\xc9', 'ab')).@$_(d('\xd6\xd2', 'ab'));")
+        << "zv_php_flow_hidden_name";
     // Code run from a blob the file carries, too long to fold.
     QTest::newRow("unpacked blob") << "<?php $d = '" + encodedBlob(70000) +
                                           "'; eval(gzinflate(base64_decode($d)));"
@@ -238,6 +243,10 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<input name=\"cmd\"><?php $cmd = 'date'; system($cmd);") << "-";
     QTest::newRow("packed data without execution")
         << QByteArray("<?php $logo = '" + QByteArray(3000, 'x').toBase64().replace('e', 'Q') + "';") << "-";
+    QTest::newRow("own decoder, result printed, callee from a variable")
+        << QByteArray("<?php function d($s) { $o = ''; foreach (str_split($s) as $c) $o .= chr(ord($c) ^ 1); "
+                      "return $o; } echo d('`cb'); $f = $handlers[$name]; $f(d('x'));")
+        << "-";
     QTest::newRow("blob shown, other code run")
         << "<?php $img = '" + encodedBlob(70000) + "'; echo base64_decode($img); eval('return 1;');"
         << "zv_php_flow_packed?";

@@ -36,14 +36,15 @@ constexpr size_t kMaxArray = 256;                // known array elements kept
 // Where an unknown value came from.
 enum Taint : std::uint32_t
 {
-    Input = 1,       // the request: parameters, cookies, headers, body
-    Files = 2,       // an uploaded file (name or content)
-    Decrypted = 4,   // input run through a cipher or a XOR with a key
-    InputHandle = 8, // a file opened under a name from the request
-    Socket = 32,     // a network connection
-    Remote = 64,     // data read from a network connection
-    Packed = 128,    // a long literal of encoded bytes, and what is decoded from it
-    ParamShift = 16, // bit 16 + i: the function's parameter i
+    Input = 1,        // the request: parameters, cookies, headers, body
+    Files = 2,        // an uploaded file (name or content)
+    Decrypted = 4,    // input run through a cipher or a XOR with a key
+    InputHandle = 8,  // a file opened under a name from the request
+    Socket = 32,      // a network connection
+    Remote = 64,      // data read from a network connection
+    Packed = 128,     // a long literal of encoded bytes, and what is decoded from it
+    OwnDecoded = 256, // literals run through the file's own byte decoder (chr/ord)
+    ParamShift = 16,  // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
 constexpr std::uint32_t kRequest = Input | Files;
@@ -426,6 +427,7 @@ struct Summary
     std::uint32_t toCode = 0, toCommand = 0, toInclude = 0; // parameter bits reaching each sink
     std::uint32_t returns = 0;                              // parameter bits (and taint) coming back
     bool returnsLead = false;
+    int byteMarks = 0; // 1: calls chr, 2: calls ord; both make a byte decoder
 };
 
 struct VarState
@@ -1726,6 +1728,9 @@ private:
             return Value();
         const Summary sum = it->second; // a copy: the map may grow below
         Value r = tainted(sum.returns & ~kParamMask, sum.returnsLead);
+        if (sum.byteMarks == 3 && !args.empty() &&
+            std::all_of(args.begin(), args.end(), [](const Value& a) { return a.known; }))
+            r.taint |= OwnDecoded;
         for (size_t i = 0; i < args.size() && i < 8; ++i) {
             const std::uint32_t bit = 1u << (ParamShift + i);
             const Value& a = args[i];
@@ -1757,6 +1762,9 @@ private:
     {
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
             report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+        // A name the file decodes from its own literals at run time.
+        if (!callee.known && (callee.taint & OwnDecoded) && !callee.object)
+            report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
@@ -1776,6 +1784,9 @@ private:
             return i < args.size() ? args[i] : kNone;
         };
 
+        if (f == "chr" || f == "ord")
+            if (Summary* s = currentSummary())
+                s->byteMarks |= f == "chr" ? 1 : 2;
         if (isCodeSink(f)) {
             runsCode = true;
             codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
@@ -2056,6 +2067,7 @@ bool worthAnalysing(const std::string& text)
         {"strrev", true},
         {"str_rot13", true},
         {"'H*'", false},
+        {"chr(ord(", true}, // a byte decoder of the file's own
     };
     // A page of its own form read through register_globals needs a sink.
     static const char* const kSinks[] = {"system",
