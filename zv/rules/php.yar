@@ -1334,3 +1334,22 @@ rule zv_php_path_browser
     condition:
         filesize < 4KB and $path and $list and $next and $read and $show and not $confine
 }
+
+rule zv_php_request_relay
+{
+    meta:
+        type = "PHPNetworkTunnel"
+        advice = "把收到的全部表单内容转发到请求指定的服务器并返回结果的中转脚本，常用于隐藏木马的真实地址，请人工核查"
+        level = "suspicious"
+        score = 43
+    strings:
+        // the host the request is sent on to is itself named by the request
+        $target = /['"]https?:\/\/['"]\s*\.\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[/ nocase
+        $all1 = /\beach\s*\(\s*\$_POST\s*\)/ nocase
+        $all2 = /\bforeach\s*\(\s*\$_POST\s+as\b/ nocase
+        $all3 = /http_build_query\s*\(\s*\$_POST\s*\)/ nocase
+        $all4 = /CURLOPT_POSTFIELDS\s*,\s*\$_POST\b/ nocase
+        $send = /\b(stream_context_create|curl_exec|fsockopen)\s*\(/ nocase
+    condition:
+        filesize < 100KB and $target and any of ($all*) and $send
+}
