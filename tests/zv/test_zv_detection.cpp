@@ -393,7 +393,7 @@ void TestZvDetection::detection_data()
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language
         {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},
-        {"enc/own_decoder_xor.php", "-", "b:PHPCommandShell"},
+        {"enc/own_decoder_xor.php", "b:PHPObfuscatedName", "b:PHPCommandShell"},
         {"enc/unescape_execute.asp", "-", "b:ASPEvalBackdoor"},
         {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
