@@ -187,6 +187,12 @@ void TestZvPhpAnalysis::flows_data()
                                             << "zv_php_flow_remote";
     QTest::newRow("preg_replace e") << QByteArray("<?php preg_replace('/.*/e', $_POST['r'], 'x');")
                                     << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e running eval of a built text")
+        << QByteArray("<?php $d = str_replace('#', '', 'Zm#9v');\n"
+                      "preg_replace('/x/e', 'e'.'v'.'al(base64_decode($d))', 'x');")
+        << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e formatting the match")
+        << QByteArray("<?php echo preg_replace('/(\\w+)/e', 'strtoupper(\\'$1\\')', $title);") << "-";
     QTest::newRow("hidden name, no input")
         << QByteArray("<?php $f = strrev('tressa'); $f($data);") << "zv_php_flow_hidden_name";
     QTest::newRow("kept through a branch without braces")

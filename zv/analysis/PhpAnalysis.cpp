@@ -1817,6 +1817,15 @@ private:
             if ((evalFlag && ((arg(1).taint | arg(2).taint) & kRequest)) ||
                 ((pat.taint & kRequest) && pat.lead))
                 report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+            // A replacement that is itself a call of eval or assert: code a
+            // match only hides (a real /e replacement formats the match).
+            if (evalFlag && arg(1).known && !arg(1).isNum) {
+                const std::string code = lower(arg(1).str);
+                size_t i = code.find_first_not_of(" \t\r\n@");
+                if (i != std::string::npos &&
+                    (code.compare(i, 5, "eval(") == 0 || code.compare(i, 7, "assert(") == 0))
+                    report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+            }
             if (evalFlag)
                 runsCode = true;
             return tainted(arg(2).taint, arg(2).lead);
