@@ -1238,10 +1238,12 @@ rule zv_php_shell_encoder
         $strip1 = "php_strip_whitespace(" nocase
         $strip2 = /,\s*['"]<\?php['"]\s*\)/ nocase
         $run = /['"}@]\s*(eval|assert)\s*\(/ nocase
-        $pack = /\b(base64_encode|gzdeflate|gzcompress|str_rot13|strrev)\s*\(|['"]~['"]\s*\.\s*\(\s*~|~\s*['"](assert|eval)/ nocase
+        $pack1 = /\b(base64_encode|gzdeflate|gzcompress|str_rot13|strrev)\s*\(/ nocase
+        $pack2 = "'~'.(~"
+        $pack3 = /~\s*['"](assert|eval)\b/ nocase
         $out = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
     condition:
-        $argv and any of ($strip*) and $run and $pack and $out and filesize < 200KB
+        $argv and any of ($strip*) and $run and any of ($pack*) and $out and filesize < 200KB
 }
 
 rule zv_php_symbol_code
