@@ -25,6 +25,29 @@ QByteArray notLiteral(const QByteArray& text)
     return out + "\"";
 }
 
+// Base64 of pseudo-random bytes: reads like compressed, encoded data.
+QByteArray encodedBlob(int size)
+{
+    QByteArray bytes;
+    quint32 x = 2463534242u;
+    while (bytes.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes += char(x & 0xFF);
+    }
+    return bytes.toBase64().left(size);
+}
+
+// The blob cut into lines glued with '.', as packers write it.
+QByteArray gluedLines(const QByteArray& blob)
+{
+    QByteArray out = "'";
+    for (int i = 0; i < blob.size(); i += 76)
+        out += blob.mid(i, 76) + (i + 76 < blob.size() ? "'.\n'" : "'");
+    return out;
+}
+
 Analysis::Result analyse(const QByteArray& code, bool fromDecoding = false)
 {
     return Analysis::analyse(Analysis::Language::Php, code.toStdString(), fromDecoding);
@@ -164,6 +187,12 @@ void TestZvPhpAnalysis::flows_data()
                                             << "zv_php_flow_remote";
     QTest::newRow("preg_replace e") << QByteArray("<?php preg_replace('/.*/e', $_POST['r'], 'x');")
                                     << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e running eval of a built text")
+        << QByteArray("<?php $d = str_replace('#', '', 'Zm#9v');\n"
+                      "preg_replace('/x/e', 'e'.'v'.'al(base64_decode($d))', 'x');")
+        << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e formatting the match")
+        << QByteArray("<?php echo preg_replace('/(\\w+)/e', 'strtoupper(\\'$1\\')', $title);") << "-";
     QTest::newRow("hidden name, no input")
         << QByteArray("<?php $f = strrev('tressa'); $f($data);") << "zv_php_flow_hidden_name";
     QTest::newRow("kept through a branch without braces")
@@ -178,6 +207,20 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
                       "fwrite($s, str_repeat('X', 1024)); fclose($s); }")
         << "zv_php_flow_flood";
+
+    QTest::newRow("name from the file's own byte decoder")
+        << QByteArray("<?php function d($s, $k) { $o = ''; for ($i = 0; $i < strlen($s); $i++) "
+                      "{ $o .= chr(ord($s[$i]) - ord($k[$i % strlen($k)])); } return $o; }\n"
+                      "(@$_ = d('\xc2\xd8\xc9', 'ab')).@$_(d('\xd6\xd2', 'ab'));")
+        << "zv_php_flow_hidden_name";
+    // Code run from a blob the file carries, too long to fold.
+    QTest::newRow("unpacked blob") << "<?php $d = '" + encodedBlob(70000) +
+                                          "'; eval(gzinflate(base64_decode($d)));"
+                                   << "zv_php_flow_packed?,zv_php_flow_unpacked";
+    QTest::newRow("unpacked glued lines through a function")
+        << "<?php function unpack_it($s) { $f = 'base' . '64_decode'; return gzinflate($f($s)); }\n$d = " +
+               gluedLines(encodedBlob(70000)) + ";\neval/* x */(unpack_it($d));"
+        << "zv_php_flow_packed?,zv_php_flow_unpacked";
 
     // The same words in ordinary code.
     QTest::newRow("worker on a fixed host")
@@ -206,6 +249,13 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<input name=\"cmd\"><?php $cmd = 'date'; system($cmd);") << "-";
     QTest::newRow("packed data without execution")
         << QByteArray("<?php $logo = '" + QByteArray(3000, 'x').toBase64().replace('e', 'Q') + "';") << "-";
+    QTest::newRow("own decoder, result printed, callee from a variable")
+        << QByteArray("<?php function d($s) { $o = ''; foreach (str_split($s) as $c) $o .= chr(ord($c) ^ 1); "
+                      "return $o; } echo d('`cb'); $f = $handlers[$name]; $f(d('x'));")
+        << "-";
+    QTest::newRow("blob shown, other code run")
+        << "<?php $img = '" + encodedBlob(70000) + "'; echo base64_decode($img); eval('return 1;');"
+        << "zv_php_flow_packed?";
 }
 
 void TestZvPhpAnalysis::flows()

@@ -36,13 +36,15 @@ constexpr size_t kMaxArray = 256;                // known array elements kept
 // Where an unknown value came from.
 enum Taint : std::uint32_t
 {
-    Input = 1,       // the request: parameters, cookies, headers, body
-    Files = 2,       // an uploaded file (name or content)
-    Decrypted = 4,   // input run through a cipher or a XOR with a key
-    InputHandle = 8, // a file opened under a name from the request
-    Socket = 32,     // a network connection
-    Remote = 64,     // data read from a network connection
-    ParamShift = 16, // bit 16 + i: the function's parameter i
+    Input = 1,        // the request: parameters, cookies, headers, body
+    Files = 2,        // an uploaded file (name or content)
+    Decrypted = 4,    // input run through a cipher or a XOR with a key
+    InputHandle = 8,  // a file opened under a name from the request
+    Socket = 32,      // a network connection
+    Remote = 64,      // data read from a network connection
+    Packed = 128,     // a long literal of encoded bytes, and what is decoded from it
+    OwnDecoded = 256, // literals run through the file's own byte decoder (chr/ord)
+    ParamShift = 16,  // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
 constexpr std::uint32_t kRequest = Input | Files;
@@ -132,6 +134,7 @@ bool isCommandSink(const std::string& f)
     return kNames.count(f) != 0;
 }
 
+bool isPackedBlob(const std::string& s);
 bool passesThrough(const std::string& f);
 int callbackIndex(const std::string& f);
 
@@ -424,6 +427,7 @@ struct Summary
     std::uint32_t toCode = 0, toCommand = 0, toInclude = 0; // parameter bits reaching each sink
     std::uint32_t returns = 0;                              // parameter bits (and taint) coming back
     bool returnsLead = false;
+    int byteMarks = 0; // 1: calls chr, 2: calls ord; both make a byte decoder
 };
 
 struct VarState
@@ -972,6 +976,8 @@ private:
                 p += 2; // a named argument
             Value v = expr(0);
             v.lvalue = false;
+            if (v.known && !v.isNum && !(v.taint & Packed) && packed(v.str))
+                v.taint |= Packed;
             if (args.size() < 64)
                 args.push_back(std::move(v));
             if (isOp(p, ","))
@@ -1278,6 +1284,8 @@ private:
         value.lkey.clear();
         value.superglobal.clear();
         if (value.known && value.str.size() > kMaxKnown) {
+            if (packed(value.str))
+                value.taint |= Packed;
             value.known = false;
             value.str.clear();
         }
@@ -1330,15 +1338,22 @@ private:
         return true;
     }
 
+    bool packed(const std::string& s)
+    {
+        return s.size() >= 2000 && m_blobChecks < 64 && (++m_blobChecks, isPackedBlob(s));
+    }
+
     Value concat(const Value& a, const Value& b)
     {
         if (a.known && b.known && spend(a.str.size() + b.str.size())) {
             Value r = knownString(a.str + b.str, true);
             if (r.str.size() > kMaxKnown)
-                return Value();
+                return tainted(packed(r.str) ? Packed : 0, false);
             return r;
         }
         Value r = tainted(a.taint | b.taint, a.known ? (a.str.empty() && b.lead) : a.lead);
+        if (a.known && b.known && packed(a.str)) // past the folding budget: a blob glued from many lines
+            r.taint |= Packed;
         if (a.known)
             r.prefix = (a.str + (b.known ? b.str : b.prefix)).substr(0, 64);
         else
@@ -1675,6 +1690,9 @@ private:
             report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
         else if (v.taint & kRequest)
             report(true, 66, "PHPEvalBackdoor", kAdviceEval, rule);
+        else if ((v.taint & Packed) && !v.known)
+            // Code unpacked at run time from a blob the file carries.
+            report(true, 62, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_unpacked");
         if (Summary* s = currentSummary())
             s->toCode |= v.taint & kParamMask;
     }
@@ -1710,6 +1728,9 @@ private:
             return Value();
         const Summary sum = it->second; // a copy: the map may grow below
         Value r = tainted(sum.returns & ~kParamMask, sum.returnsLead);
+        if (sum.byteMarks == 3 && !args.empty() &&
+            std::all_of(args.begin(), args.end(), [](const Value& a) { return a.known; }))
+            r.taint |= OwnDecoded;
         for (size_t i = 0; i < args.size() && i < 8; ++i) {
             const std::uint32_t bit = 1u << (ParamShift + i);
             const Value& a = args[i];
@@ -1741,6 +1762,9 @@ private:
     {
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
             report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+        // A name the file decodes from its own literals at run time.
+        if (!callee.known && (callee.taint & OwnDecoded) && !callee.object)
+            report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
@@ -1760,6 +1784,9 @@ private:
             return i < args.size() ? args[i] : kNone;
         };
 
+        if (f == "chr" || f == "ord")
+            if (Summary* s = currentSummary())
+                s->byteMarks |= f == "chr" ? 1 : 2;
         if (isCodeSink(f)) {
             runsCode = true;
             codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
@@ -1790,6 +1817,15 @@ private:
             if ((evalFlag && ((arg(1).taint | arg(2).taint) & kRequest)) ||
                 ((pat.taint & kRequest) && pat.lead))
                 report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+            // A replacement that is itself a call of eval or assert: code a
+            // match only hides (a real /e replacement formats the match).
+            if (evalFlag && arg(1).known && !arg(1).isNum) {
+                const std::string code = lower(arg(1).str);
+                size_t i = code.find_first_not_of(" \t\r\n@");
+                if (i != std::string::npos &&
+                    (code.compare(i, 5, "eval(") == 0 || code.compare(i, 7, "assert(") == 0))
+                    report(true, 62, "PHPPregReplaceExec", kAdvicePreg, "zv_php_flow_preg_eval");
+            }
             if (evalFlag)
                 runsCode = true;
             return tainted(arg(2).taint, arg(2).lead);
@@ -1921,6 +1957,7 @@ private:
     int m_guarded = 0; // inside the statement of a branch without braces
     int m_nesting = 0;
     size_t m_folded = 0;
+    int m_blobChecks = 0; // long literals read for encoded data, bounded per file
 };
 
 // The names of the fields a page's own forms send ("name=cmd").
@@ -2039,6 +2076,7 @@ bool worthAnalysing(const std::string& text)
         {"strrev", true},
         {"str_rot13", true},
         {"'H*'", false},
+        {"chr(ord(", true}, // a byte decoder of the file's own
     };
     // A page of its own form read through register_globals needs a sink.
     static const char* const kSinks[] = {"system",
@@ -2065,6 +2103,7 @@ bool worthAnalysing(const std::string& text)
     struct Tables
     {
         bool encoded[256] = {};
+        bool glue[256] = {};                      // what joins the lines of a blob cut up: '...'.\n'...'
         std::vector<std::pair<int, int>> at[256]; // (0 source, 1 dense, 2 sink, 3 name), index
     };
     static const Tables tables = [] {
@@ -2079,6 +2118,8 @@ bool worthAnalysing(const std::string& text)
         };
         for (int c = 0; c < 256; ++c)
             tb.encoded[c] = std::isalnum(c) || c == '+' || c == '/';
+        for (char c : {'\'', '"', '.', '\r', '\n'})
+            tb.glue[(unsigned char)c] = true;
         for (size_t k = 0; k < sizeof kSources / sizeof *kSources; ++k)
             add(kSources[k].text[0], kSources[k].anyCase, 0, int(k));
         for (int k = 0; k < 5; ++k)
@@ -2106,7 +2147,7 @@ bool worthAnalysing(const std::string& text)
         if (tables.encoded[c]) {
             if (++run >= 2000)
                 return true;
-        } else {
+        } else if (!tables.glue[c]) {
             run = 0;
         }
         // Names only start a word; inside one nothing can match.
@@ -2170,8 +2211,20 @@ Result analysePhp(const std::string& text, bool fromDecoding)
         result.findings.push_back(std::move(f));
     }
     if (second.runsCode) {
-        for (const Token& tok : tokens.list) {
-            if (tok.kind == TokKind::Str && isPackedBlob(tok.text)) {
+        // A blob is often cut into lines glued with '.': read the pieces of
+        // one such chain as one literal.
+        const auto& list = tokens.list;
+        std::string joined;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].kind != TokKind::Str)
+                continue;
+            joined = list[i].text;
+            while (i + 2 < list.size() && joined.size() < 262144 && list[i + 1].kind == TokKind::Op &&
+                   list[i + 1].text == "." && list[i + 2].kind == TokKind::Str) {
+                joined += list[i + 2].text;
+                i += 2;
+            }
+            if (isPackedBlob(joined)) {
                 Finding f;
                 f.confirmed = false;
                 f.score = 33;

@@ -603,10 +603,11 @@ rule zv_php_function_bypass
         score = 80
     strings:
         $preload = /putenv\s*\(\s*['"]LD_PRELOAD=/ nocase
+        $preload_env = /['"]LD_PRELOAD['"]\s*=>\s*['"$]/
         $trigger = /\b(mail|error_log|mb_send_mail|imap_mail)\s*\(/
         $ffi = /FFI\s*::\s*cdef\s*\(\s*['"][^'"]{0,80}\b(system|popen|execve?)\s*\(/
     condition:
-        ($preload and $trigger) or ($ffi and zv_php_request_input)
+        (($preload or $preload_env) and $trigger) or ($ffi and zv_php_request_input)
 }
 
 rule zv_php_known_shell_names
@@ -1172,8 +1173,10 @@ rule zv_php_sql_shell_writer
     strings:
         $outfile = /INTO\s+(OUT|DUMP)FILE/ nocase
         $shell = /<\?(php|=)?\s{0,3}@?(eval|assert|system|passthru|shell_exec)\s*\(\s*\\?\$_(GET|POST|REQUEST|COOKIE)/ nocase
+        // code that runs request input planted into rows an application renders (templates, styles)
+        $planted = /UPDATE\s+`?\w+`?\s+SET\s[^;\n]{0,120}\b(include|require|eval|assert|system|passthru)\s*\(\s*\\?\$(_GET|_POST|_REQUEST|_COOKIE|HTTP_GET_VARS|HTTP_POST_VARS)\b/ nocase
     condition:
-        filesize < 200KB and $outfile and $shell
+        filesize < 200KB and (($outfile and $shell) or $planted)
 }
 
 rule zv_php_xslt_callback
@@ -1203,4 +1206,152 @@ rule zv_php_com_shell
         $run = /->(exec|run|ShellExecute)\s*\(/ nocase
     condition:
         filesize < 500KB and (($shell and $run and zv_php_request_input) or $iis)
+}
+
+rule zv_php_client_socket_command
+{
+    meta:
+        type = "PHPReverseShell"
+        advice = "把服务器命令行接到访问者连接上的反弹后门，请立即删除该文件"
+        level = "confirmed"
+        score = 78
+    strings:
+        // A program handed the visitor's own address and port: it finds the
+        // connection's socket (or dials back) and puts a shell on it.
+        $a = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\([^;]{0,200}REMOTE_ADDR[^;]{0,200}REMOTE_PORT/ nocase
+        $b = /\b(system|passthru|shell_exec|exec|popen|proc_open)\s*\([^;]{0,200}REMOTE_PORT[^;]{0,200}REMOTE_ADDR/ nocase
+    condition:
+        any of them
+}
+
+rule zv_php_shell_encoder
+{
+    meta:
+        type = "PHPShellEncoder"
+        advice = "把网页木马加密变形以躲避查杀的生成工具，请立即删除该文件并检查同目录下生成的文件"
+        level = "confirmed"
+        score = 62
+    strings:
+        // A command-line tool that reads a PHP file, strips its tags and
+        // writes it back wrapped in a decoder that runs it.
+        $argv = "$argv["
+        $strip1 = "php_strip_whitespace(" nocase
+        $strip2 = /,\s*['"]<\?php['"]\s*\)/ nocase
+        $run = /['"}@]\s*(eval|assert)\s*\(/ nocase
+        $pack1 = /\b(base64_encode|gzdeflate|gzcompress|str_rot13|strrev)\s*\(/ nocase
+        $pack2 = "'~'.(~"
+        $pack3 = /~\s*['"](assert|eval)\b/ nocase
+        $out = /\b(file_put_contents|fwrite|fputs)\s*\(/ nocase
+    condition:
+        $argv and any of ($strip*) and $run and any of ($pack*) and $out and filesize < 200KB
+}
+
+rule zv_php_symbol_code
+{
+    meta:
+        type = "PHPObfuscatedCode"
+        advice = "只用符号写成的混淆代码，会在运行时拼出函数名执行，请检查该文件"
+        level = "suspicious"
+        score = 40
+    strings:
+        // Names and keys made of underscores and operators only: the text of
+        // a function name is built by increments and XORs and then called.
+        $call = /\$_{1,6}(\s*\[[^\]a-zA-Z0-9\n]{1,30}\])?\s*\(\s*@?\$_{1,6}[^a-zA-Z0-9]/
+        $op = /\$_{1,6}(\s*\[[^\]a-zA-Z0-9\n]{1,30}\])?\s*(\+\+|--|\.=|\^)/
+    condition:
+        $call and #op >= 3
+}
+
+rule zv_php_session_reader
+{
+    meta:
+        type = "PHPSessionStealer"
+        advice = "读取并显示服务器上所有会话文件的窃取工具，请删除该文件并让用户重新登录"
+        level = "suspicious"
+        score = 42
+    strings:
+        $dir = /opendir\s*\(\s*(['"]\/tmp|['"]\/var\/lib\/php|session_save_path)/ nocase
+        $list = /\breaddir\s*\(/ nocase
+        $sess = /['"]sess_['"]/
+        $read = /\b(fopen|fgets|file_get_contents|readfile|file)\s*\(/ nocase
+        $show = /\b(echo|print|printf)\b/ nocase
+        $clean = /\b(unlink|session_destroy)\s*\(/ nocase
+    condition:
+        // A clean-up job deletes old sessions; a reader only shows them.
+        $dir and $list and $sess and $read and $show and not $clean and filesize < 500KB
+}
+
+rule zv_php_database_dump_script
+{
+    meta:
+        type = "PHPDatabaseTool"
+        advice = "写死数据库账号整库导出的单文件脚本，导出的数据可被任何人下载，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 44
+    strings:
+        // A loose page, no class of an application around it, that walks
+        // every table and copies out its definition and all of its rows.
+        $connect = /\b(mysql_p?connect|mysqli_connect|new mysqli)\s*\(\s*['"$]/ nocase
+        $tables = "SHOW TABLES" nocase
+        $create = "SHOW CREATE TABLE" nocase
+        $rows = /select \* from/ nocase
+        $out = /\b(fopen|gzopen|fputs|gzwrite|file_put_contents|mail)\s*\(/ nocase
+        $class = /\b(class|interface|trait|namespace)\s+[A-Za-z_\\]/
+    condition:
+        filesize < 40KB and $connect and $tables and $create and $rows and $out and not $class
+}
+
+rule zv_php_tiny_include
+{
+    meta:
+        type = "PHPFileInclude"
+        advice = "只有一句包含外部提交文件名的后门，可执行任意本地或远程文件，请立即删除该文件"
+        level = "confirmed"
+        score = 62
+    strings:
+        // the whole page is one include of a raw request parameter, its
+        // errors silenced (a plain one reads as a careless page: suspicious)
+        $a = /^(\xEF\xBB\xBF)?<\?(php)?\s*@\s*(include|require)(_once)?\s*\(?\s*@?\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
+        $b = /^(\xEF\xBB\xBF)?<\?(php)?\s*(include|require)(_once)?\s*\(?\s*@\$_(GET|POST|REQUEST|COOKIE)\s*\[\s*['"]?\w{1,30}['"]?\s*\]\s*\)?\s*;?\s*(\?>)?\s*$/ nocase
+    condition:
+        filesize < 300 and ($a or $b)
+}
+
+rule zv_php_path_browser
+{
+    meta:
+        type = "PHPFileManager"
+        advice = "按外部提交的路径列出任意目录并显示任意文件内容的小工具，请确认是否为管理员有意部署，不用时请删除"
+        level = "suspicious"
+        score = 40
+    strings:
+        // a small page: the path from the request is listed when it is a
+        // folder and printed when it is a file, nothing confines it
+        $path = /\$\w{1,30}\s*=\s*@?\$_(GET|POST|REQUEST)\s*\[[^\]]{1,30}\]\s*;/ nocase
+        $list = /@?opendir\s*\(\s*\$\w+\s*\)/ nocase
+        $next = /\breaddir\s*\(/ nocase
+        $read = /\b(fopen\s*\(\s*\$\w+\s*,\s*['"]r|readfile\s*\(\s*\$\w+\s*\)|file_get_contents\s*\(\s*\$\w+\s*\)|highlight_file\s*\(\s*\$\w+\s*\))/ nocase
+        $show = /\b(echo|print)\b/ nocase
+        $confine = /\b(basename|realpath|str_replace|preg_match|strpos)\s*\(/ nocase
+    condition:
+        filesize < 4KB and $path and $list and $next and $read and $show and not $confine
+}
+
+rule zv_php_request_relay
+{
+    meta:
+        type = "PHPNetworkTunnel"
+        advice = "把收到的全部表单内容转发到请求指定的服务器并返回结果的中转脚本，常用于隐藏木马的真实地址，请人工核查"
+        level = "suspicious"
+        score = 43
+    strings:
+        // the host the request is sent on to is itself named by the request
+        $target = /['"]https?:\/\/['"]\s*\.\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[/ nocase
+        $all1 = /\beach\s*\(\s*\$_POST\s*\)/ nocase
+        $all2 = /\bforeach\s*\(\s*\$_POST\s+as\b/ nocase
+        $all3 = /http_build_query\s*\(\s*\$_POST\s*\)/ nocase
+        $all4 = /CURLOPT_POSTFIELDS\s*,\s*\$_POST\b/ nocase
+        $send = /\b(stream_context_create|curl_exec|fsockopen)\s*\(/ nocase
+    condition:
+        filesize < 100KB and $target and any of ($all*) and $send
 }
