@@ -4,6 +4,7 @@
 // the same calls.
 
 #include "analysis/Analysis.h"
+#include "analysis/ScriptEncoding.h"
 
 #include <QTest>
 
@@ -17,6 +18,9 @@ private slots:
     void normalise_data();
     void normalise();
     void utf16PagesAreRead();
+    void scriptEncoding_data();
+    void scriptEncoding();
+    void scriptEncodedPages();
     void flow_data();
     void flow();
 };
@@ -131,6 +135,44 @@ void TestZvAspAnalysis::utf16PagesAreRead()
     const Analysis::Result r = Analysis::analyse(Language::AspNet, utf16.toStdString(), false);
     QVERIFY(QByteArray::fromStdString(r.normalised).contains("Process.Start(\"cmd.exe\",Request[\"c\"])"));
     QCOMPARE(strongest(r), QString("b:zv_aspx_flow_process"));
+}
+
+void TestZvAspAnalysis::scriptEncoding_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::newRow("escapes and line breaks") << QByteArray("If a<>b Then x = \"@<b>\"\r\nEnd If\n\tok");
+    QTest::newRow("longer than the table cycle")
+        << QByteArray(300, 'x') + QByteArray(" ~!#$%^&*()_+{}|:?[];',./`");
+    QTest::newRow("UTF-8 text") << QByteArray("Response.Write \"\xe4\xb8\xad\xe6\x96\x87\" & Request(\"a\")");
+    // GBK: the second byte of a character may be a letter or '@'
+    QTest::newRow("double-byte code page") << QByteArray("s = \"\xb2\x40\xd6\x61\xc4\x7e\" : x = s");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestZvAspAnalysis::scriptEncoding()
+{
+    QFETCH(QByteArray, code);
+    const std::string block = Analysis::ScriptEncoding::encoded(code.toStdString());
+    QVERIFY(block.compare(0, 4, "#@~^") == 0);
+    for (char c : std::string("<>\r\n"))
+        QVERIFY(block.find(c) == std::string::npos);
+    const std::string page = "<p>a</p><% " + block + " %>tail #@~^ not a block";
+    QCOMPARE(QByteArray::fromStdString(Analysis::ScriptEncoding::decoded(page)),
+             "<p>a</p><% " + code + " %>tail #@~^ not a block");
+}
+
+void TestZvAspAnalysis::scriptEncodedPages()
+{
+    auto page = [](const char* code) {
+        return "<%@ LANGUAGE=\"VBScript.Encode\" %>\n<%" + Analysis::ScriptEncoding::encoded(code) + "%>";
+    };
+    const Analysis::Result shell = Analysis::analyse(
+        Language::Asp, page("Set o = CreateObject(\"WScript.Shell\")\r\no.Run Request(\"c\")\r\n"), false);
+    QCOMPARE(strongest(shell), QString("b:zv_asp_flow_exec"));
+    const Analysis::Result plain =
+        Analysis::analyse(Language::Asp, page("Response.Write Server.HTMLEncode(Request(\"q\"))\r\n"), false);
+    QCOMPARE(strongest(plain), QString("-"));
+    QVERIFY(QByteArray::fromStdString(plain.normalised).contains("Server.HTMLEncode"));
 }
 
 void TestZvAspAnalysis::flow_data()

@@ -328,6 +328,9 @@ void TestZvDetection::detection_data()
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         // ASP and ASP.NET
         // ASP and ASP.NET: input followed to its sink, loaders, tunnels
+        {"site/asp_r2_encoded_shell.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
+        {"site/asp_r2_saved_as_php.php", "b:ASPFileManager", "b:ASPFileManager"},
+        {"site/asp_r2_benign_template.php", "-", "-"},
         {"site/asp_shell_variable.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
         {"site/asp_marker_decoder.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/aspx_control_cmd.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
@@ -375,7 +378,7 @@ void TestZvDetection::detection_data()
         // decoders the scripts bring along, payloads cut off, scripts carried in another language
         {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},
         {"enc/own_decoder_xor.php", "-", "b:PHPCommandShell"},
-        {"enc/unescape_execute.asp", "-", "b:ASPEvalBackdoor"},
+        {"enc/unescape_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
         {"enc/strtr_alphabet.php", "-", "b:PHPCommandShell"},

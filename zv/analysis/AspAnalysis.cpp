@@ -1,5 +1,6 @@
 #include "AspLexer.h"
 #include "LanguageAnalysers.h"
+#include "ScriptEncoding.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -1407,7 +1408,8 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
 
 Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
 {
-    const std::string text = AspLexer::narrowed(input);
+    // code run through the Script Encoder is read as the engine reads it
+    const std::string text = ScriptEncoding::decoded(AspLexer::narrowed(input));
     AspSource src;
     AspLexer lexer(dotNet, fromDecoding);
     lexer.page(text, src);
