@@ -139,26 +139,37 @@ void TestZvAspAnalysis::utf16PagesAreRead()
 
 void TestZvAspAnalysis::scriptEncoding_data()
 {
+    QTest::addColumn<QByteArray>("markup");
     QTest::addColumn<QByteArray>("code");
-    QTest::newRow("escapes and line breaks") << QByteArray("If a<>b Then x = \"@<b>\"\r\nEnd If\n\tok");
+    QTest::addColumn<bool>("doubleByte");
+    QTest::newRow("escapes and line breaks")
+        << QByteArray("<p>a</p>") << QByteArray("If a<>b Then x = \"@<b>\"\r\nEnd If\n\tok") << false;
     QTest::newRow("longer than the table cycle")
-        << QByteArray(300, 'x') + QByteArray(" ~!#$%^&*()_+{}|:?[];',./`");
-    QTest::newRow("UTF-8 text") << QByteArray("Response.Write \"\xe4\xb8\xad\xe6\x96\x87\" & Request(\"a\")");
+        << QByteArray() << QByteArray(300, 'x') + QByteArray(" ~!#$%^&*()_+{}|:?[];',./`") << false;
+    QTest::newRow("UTF-8 text") << QByteArray("<p>\xc3\xa9</p>")
+                                << QByteArray("Response.Write \"\xe4\xb8\xad\xe6\x96\x87\" & Request(\"a\")")
+                                << false;
     // GBK: the second byte of a character may be a letter or '@'
-    QTest::newRow("double-byte code page") << QByteArray("s = \"\xb2\x40\xd6\x61\xc4\x7e\" : x = s");
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("double-byte code page")
+        << QByteArray("<p>\xd6\xd0</p>") << QByteArray("s = \"\xb2\x40\xd6\x61\xc4\x7e\" : x = s") << true;
+    QTest::newRow("single-byte code page named")
+        << QByteArray("<meta content=\"text/html; charset=windows-1254\">")
+        << QByteArray("x = \"Kulland\xfdn\xfdz\" & Request(\"k\")") << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
 }
 
 void TestZvAspAnalysis::scriptEncoding()
 {
+    QFETCH(QByteArray, markup);
     QFETCH(QByteArray, code);
-    const std::string block = Analysis::ScriptEncoding::encoded(code.toStdString());
+    QFETCH(bool, doubleByte);
+    const std::string block = Analysis::ScriptEncoding::encoded(code.toStdString(), doubleByte);
     QVERIFY(block.compare(0, 4, "#@~^") == 0);
     for (char c : std::string("<>\r\n"))
         QVERIFY(block.find(c) == std::string::npos);
-    const std::string page = "<p>a</p><% " + block + " %>tail #@~^ not a block";
+    const std::string page = markup.toStdString() + "<% " + block + " %>tail #@~^ not a block";
     QCOMPARE(QByteArray::fromStdString(Analysis::ScriptEncoding::decoded(page)),
-             "<p>a</p><% " + code + " %>tail #@~^ not a block");
+             markup + "<% " + code + " %>tail #@~^ not a block");
 }
 
 void TestZvAspAnalysis::scriptEncodedPages()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <cctype>
 #include <cstdint>
 
 namespace Analysis::ScriptEncoding {
@@ -106,6 +107,20 @@ bool validUtf8(const std::string& s)
     return true;
 }
 
+// A page that names a single-byte code page (Western, Turkish, Cyrillic ...) keeps every
+// character in one byte.
+bool singleByte(const std::string& text)
+{
+    std::string head = text.substr(0, 8192);
+    for (char& c : head)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"charset=windows-125", "charset=iso-8859", "codepage=125", "codepage=\"125",
+                             "codepage = 125", "codepage=28591"})
+        if (head.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 char unescaped(char c)
 {
     switch (c) {
@@ -153,7 +168,7 @@ std::string decoded(const std::string& text)
     size_t open = text.find(kOpen);
     if (open == std::string::npos)
         return text;
-    const bool doubleByte = !validUtf8(text);
+    const bool doubleByte = !validUtf8(text) && !singleByte(text);
     std::string out;
     out.reserve(text.size());
     size_t done = 0;
@@ -178,9 +193,8 @@ std::string decoded(const std::string& text)
     return out;
 }
 
-std::string encoded(const std::string& code)
+std::string encoded(const std::string& code, bool doubleByte)
 {
-    const bool doubleByte = !validUtf8(code);
     std::string body;
     std::uint32_t sum = 0;
     size_t index = 0;

@@ -13,7 +13,8 @@ namespace Analysis::ScriptEncoding {
 // Text without one comes back unchanged. Linear in the size of the text.
 std::string decoded(const std::string& text);
 
-// One encoded block of the given code, header and trailer included.
-std::string encoded(const std::string& code);
+// One encoded block of the given code, header and trailer included; doubleByte: the page's
+// code page writes characters above 127 in two bytes (GBK, Big5, Shift-JIS).
+std::string encoded(const std::string& code, bool doubleByte = false);
 
 } // namespace Analysis::ScriptEncoding
