@@ -192,6 +192,20 @@ void TestZvAspAnalysis::flow_data()
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("expected");
 
+    // code a loop of the page decodes: backwards, after a Replace
+    QTest::newRow("loop decoder run on a literal")
+        << false
+        << QByteArray("<%\nFunction Back(s)\ns = Replace(s, \"#\", Chr(34))\nFor i = 1 To Len(s)\n"
+                      "r = Mid(s, i, 1) & r\nNext\nBack = r\nEnd Function\n"
+                      "Execute Back(\"7 = t : 6 = u : 5 = v : )#c#(tseuqeR etucexE : 4 = w : 3 = z : 2 = y : "
+                      "1 = x\")\n%>")
+        << "b:zv_asp_flow_eval";
+    QTest::newRow("loop decoder of harmless code")
+        << false
+        << QByteArray("<%\nFunction Back(s)\nFor i = 1 To Len(s)\nr = Mid(s, i, 1) & r\nNext\nBack = r\n"
+                      "End Function\nExecute Back(\")(emiT etirW.esnopseR : )(etaD etirW.esnopseR : )(woN "
+                      "etirW.esnopseR\")\n%>")
+        << "s:zv_asp_flow_obfuscated";
     // script evaluation
     QTest::newRow("Execute of a request value")
         << false << QByteArray("<% x = Request(\"c\") : Execute x %>") << "b:zv_asp_flow_eval";
