@@ -1431,6 +1431,13 @@ public:
     {
         if (m_decoders.empty())
             return;
+        // text decoded for display is no code: only a page that runs code is read this way
+        bool runsCode = false;
+        for (size_t k = 0; k < m_t.size() && !runsCode; ++k)
+            runsCode = (m_t[k].is("execute") || m_t[k].is("executeglobal") || m_t[k].is("eval")) &&
+                       (k == 0 || !m_t[k - 1].is("."));
+        if (!runsCode)
+            return;
         size_t budget = kMaxNested;
         for (size_t k = 0; k + 3 < m_t.size(); ++k) {
             const auto d = m_decoders.find(m_t[k].low);
