@@ -172,6 +172,7 @@ std::string decoded(const std::string& text)
     std::string out;
     out.reserve(text.size());
     size_t done = 0;
+    size_t close = std::string::npos;
     for (; open != std::string::npos; open = text.find(kOpen, open + 4)) {
         std::uint32_t length = 0;
         const size_t body = open + 4 + 8;
@@ -180,8 +181,11 @@ std::string decoded(const std::string& text)
         // the length says where the body ends; a page edited since keeps its trailer
         size_t end = body + length;
         if (end + 12 > text.size() || text.compare(end + 8, 4, kClose) != 0) {
-            const size_t close = text.find(kClose, body);
-            if (close == std::string::npos || close < body + 8)
+            if (close == std::string::npos || close < body)
+                close = text.find(kClose, body); // kept for the headers before it
+            if (close == std::string::npos)
+                break; // nor for any later header: one search per page at most
+            if (close < body + 8)
                 continue;
             end = close - 8;
         }
