@@ -4,6 +4,7 @@
 // the same calls.
 
 #include "analysis/Analysis.h"
+#include "analysis/ScriptEncoding.h"
 
 #include <QTest>
 
@@ -17,6 +18,9 @@ private slots:
     void normalise_data();
     void normalise();
     void utf16PagesAreRead();
+    void scriptEncoding_data();
+    void scriptEncoding();
+    void scriptEncodedPages();
     void flow_data();
     void flow();
 };
@@ -133,12 +137,75 @@ void TestZvAspAnalysis::utf16PagesAreRead()
     QCOMPARE(strongest(r), QString("b:zv_aspx_flow_process"));
 }
 
+void TestZvAspAnalysis::scriptEncoding_data()
+{
+    QTest::addColumn<QByteArray>("markup");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<bool>("doubleByte");
+    QTest::newRow("escapes and line breaks")
+        << QByteArray("<p>a</p>") << QByteArray("If a<>b Then x = \"@<b>\"\r\nEnd If\n\tok") << false;
+    QTest::newRow("longer than the table cycle")
+        << QByteArray() << QByteArray(300, 'x') + QByteArray(" ~!#$%^&*()_+{}|:?[];',./`") << false;
+    QTest::newRow("UTF-8 text") << QByteArray("<p>\xc3\xa9</p>")
+                                << QByteArray("Response.Write \"\xe4\xb8\xad\xe6\x96\x87\" & Request(\"a\")")
+                                << false;
+    // GBK: the second byte of a character may be a letter or '@'
+    QTest::newRow("double-byte code page")
+        << QByteArray("<p>\xd6\xd0</p>") << QByteArray("s = \"\xb2\x40\xd6\x61\xc4\x7e\" : x = s") << true;
+    QTest::newRow("single-byte code page named")
+        << QByteArray("<meta content=\"text/html; charset=windows-1254\">")
+        << QByteArray("x = \"Kulland\xfdn\xfdz\" & Request(\"k\")") << false;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+}
+
+void TestZvAspAnalysis::scriptEncoding()
+{
+    QFETCH(QByteArray, markup);
+    QFETCH(QByteArray, code);
+    QFETCH(bool, doubleByte);
+    const std::string block = Analysis::ScriptEncoding::encoded(code.toStdString(), doubleByte);
+    QVERIFY(block.compare(0, 4, "#@~^") == 0);
+    for (char c : std::string("<>\r\n"))
+        QVERIFY(block.find(c) == std::string::npos);
+    const std::string page = markup.toStdString() + "<% " + block + " %>tail #@~^ not a block";
+    QCOMPARE(QByteArray::fromStdString(Analysis::ScriptEncoding::decoded(page)),
+             markup + "<% " + code + " %>tail #@~^ not a block");
+}
+
+void TestZvAspAnalysis::scriptEncodedPages()
+{
+    auto page = [](const char* code) {
+        return "<%@ LANGUAGE=\"VBScript.Encode\" %>\n<%" + Analysis::ScriptEncoding::encoded(code) + "%>";
+    };
+    const Analysis::Result shell = Analysis::analyse(
+        Language::Asp, page("Set o = CreateObject(\"WScript.Shell\")\r\no.Run Request(\"c\")\r\n"), false);
+    QCOMPARE(strongest(shell), QString("b:zv_asp_flow_exec"));
+    const Analysis::Result plain =
+        Analysis::analyse(Language::Asp, page("Response.Write Server.HTMLEncode(Request(\"q\"))\r\n"), false);
+    QCOMPARE(strongest(plain), QString("-"));
+    QVERIFY(QByteArray::fromStdString(plain.normalised).contains("Server.HTMLEncode"));
+}
+
 void TestZvAspAnalysis::flow_data()
 {
     QTest::addColumn<bool>("dotNet");
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("expected");
 
+    // code a loop of the page decodes: backwards, after a Replace
+    QTest::newRow("loop decoder run on a literal")
+        << false
+        << QByteArray("<%\nFunction Back(s)\ns = Replace(s, \"#\", Chr(34))\nFor i = 1 To Len(s)\n"
+                      "r = Mid(s, i, 1) & r\nNext\nBack = r\nEnd Function\n"
+                      "Execute Back(\"7 = t : 6 = u : 5 = v : )#c#(tseuqeR etucexE : 4 = w : 3 = z : 2 = y : "
+                      "1 = x\")\n%>")
+        << "b:zv_asp_flow_eval";
+    QTest::newRow("loop decoder of harmless code")
+        << false
+        << QByteArray("<%\nFunction Back(s)\nFor i = 1 To Len(s)\nr = Mid(s, i, 1) & r\nNext\nBack = r\n"
+                      "End Function\nExecute Back(\")(emiT etirW.esnopseR : )(etaD etirW.esnopseR : )(woN "
+                      "etirW.esnopseR\")\n%>")
+        << "s:zv_asp_flow_obfuscated";
     // script evaluation
     QTest::newRow("Execute of a request value")
         << false << QByteArray("<% x = Request(\"c\") : Execute x %>") << "b:zv_asp_flow_eval";

@@ -348,6 +348,11 @@ void TestZvDetection::detection_data()
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         // ASP and ASP.NET
         // ASP and ASP.NET: input followed to its sink, loaders, tunnels
+        {"site/asp_r2_encoded_shell.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
+        {"site/asp_r2_saved_as_php.php", "b:ASPFileManager", "b:ASPFileManager"},
+        {"site/asp_r2_benign_template.php", "-", "-"},
+        {"site/asp_r2_substitution_loop.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
+        {"site/asp_r2_benign_flip.asp", "s:ASPObfuscated", "s:ASPObfuscated"},
         {"site/asp_shell_variable.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
         {"site/asp_marker_decoder.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/aspx_control_cmd.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},

@@ -181,6 +181,19 @@ void TestZvUnits::languageOf_data()
         << "x.php" << QByteArray("<%@ Page Language=\"C#\" %>") << int(L::AspNet);
     QTest::newRow("php holding jsp text")
         << "x.php" << QByteArray("<?php echo '<%@ page import=x %>';") << int(L::Php);
+    QTest::newRow("asp directive saved as php")
+        << "x.php" << QByteArray("<%@ LANGUAGE = \"VBScript\" CODEPAGE=936 %>\n<html>") << int(L::Asp);
+    QTest::newRow("asp code saved as php")
+        << "x.php"
+        << QByteArray("<html>\n<%\nSet f = Server.CreateObject(\"Scripting.FileSystemObject\")\n"
+                      "Response.Write \"<?xml version=1.0 ?>\"\n%>")
+        << int(L::Asp);
+    QTest::newRow("php holding asp text")
+        << "x.php" << QByteArray("<? echo '<% Server.CreateObject(1) : Response.Write 2 %>';") << int(L::Php);
+    QTest::newRow("template tags in a php fragment")
+        << "x.php" << QByteArray("<% if (user) { %><b><%= name %></b><% } %>") << int(L::Php);
+    QTest::newRow("asp directive, any name")
+        << "x.txt" << QByteArray("<%@language=vbscript%>") << int(L::Asp);
     QTest::newRow("jsp by name") << "x.jspx" << QByteArray() << int(L::Jsp);
     QTest::newRow("classic asp") << "x.cer" << QByteArray() << int(L::Asp);
     QTest::newRow("perl cgi") << "x.cgi" << QByteArray() << int(L::Perl);

@@ -3,6 +3,7 @@
 #include "LanguageAnalysers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace Analysis {
@@ -39,6 +40,55 @@ bool containsNoCase(const std::string& text, const char* needle, size_t limit)
     return false;
 }
 
+// PHP code opens with "<?"; "<?xml" is a declaration any page may print.
+bool hasPhpOpening(const std::string& text)
+{
+    for (size_t at = text.find("<?"); at != std::string::npos; at = text.find("<?", at + 2))
+        if (text.size() - at < 5 || strncasecmp(text.data() + at + 2, "xml", 3) != 0)
+            return true;
+    return false;
+}
+
+// "<%@ LANGUAGE = "VBScript" %>" and its spellings: the directive of a classic page.
+bool hasVbScriptDirective(const std::string& text, size_t limit)
+{
+    const size_t n = std::min(limit, text.size());
+    for (size_t at = text.find("<%@"); at != std::string::npos && at < n; at = text.find("<%@", at + 3)) {
+        std::string words;
+        for (size_t i = at + 3; i < text.size() && i < at + 80 && text[i] != '%'; ++i)
+            if (!std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '"' && text[i] != '\'')
+                words += char(std::tolower(static_cast<unsigned char>(text[i])));
+        if (words.find("language=vbscript") != std::string::npos ||
+            words.compare(0, 16, "language=jscript") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Server code between "<%" and "%>" that only classic ASP writes: the COM
+// objects and intrinsic objects of its VBScript.
+bool looksClassicAsp(const std::string& text)
+{
+    constexpr size_t kWindow = 64 << 10;
+    const size_t open = text.find("<%");
+    if (open == std::string::npos || text.find("%>", open) == std::string::npos)
+        return false;
+    static const char* const kSigns[] = {"server.createobject",
+                                         "scripting.filesystemobject",
+                                         "response.write",
+                                         "request.servervariables",
+                                         "request.form",
+                                         "request.querystring",
+                                         "end function",
+                                         "end sub",
+                                         "end if"};
+    const std::string window = text.substr(open, kWindow);
+    int signs = 0;
+    for (const char* sign : kSigns)
+        signs += containsNoCase(window, sign, kWindow);
+    return signs >= 2;
+}
+
 } // namespace
 
 namespace {
@@ -59,6 +109,8 @@ Language languageByContent(const std::string& content)
             containsNoCase(content, "language=\"vb\"", kHead))
             return Language::AspNet;
     }
+    if (hasVbScriptDirective(content, kHead))
+        return Language::Asp;
     if (containsNoCase(content, "<jsp:", kHead))
         return Language::Jsp;
     if (containsNoCase(content, "<cfscript", kHead) || containsNoCase(content, "<cfexecute", kHead))
@@ -96,10 +148,12 @@ Language languageOf(const std::string& path, const std::string& content)
         // A page of another language saved under a PHP name (uploaded past a filter, or kept
         // beside the PHP shells of a kit) is read as what it holds: PHP code always opens with
         // "<?", a fragment without it is taken as PHP unless another language says otherwise.
-        if (known.language == Language::Php && !contains(content, "<?")) {
+        if (known.language == Language::Php && !hasPhpOpening(content)) {
             const Language held = languageByContent(content);
             if (held != Language::Unknown)
                 return held;
+            if (looksClassicAsp(content))
+                return Language::Asp;
         }
         return known.language;
     }

@@ -1,5 +1,6 @@
 #include "AspLexer.h"
 #include "LanguageAnalysers.h"
+#include "ScriptEncoding.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -1378,6 +1379,261 @@ void appendCode(const Tokens& tokens, std::string& out)
     out += "\n%>\n";
 }
 
+// The characters of a VBScript string as the page's code page cuts them: UTF-8 sequences, or a
+// lead byte above 127 with the byte after it.
+std::vector<std::string> charactersOf(const std::string& s, bool utf8Page)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = 1;
+        if (c >= 0x80)
+            n = !utf8Page ? 2 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        n = std::min(n, s.size() - i);
+        out.push_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool validUtf8Text(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// VBScript functions that decode their argument one character at a time: a loop over
+// Mid(s, i, 1), each character looked up in one table (InStr) and replaced by the one at the
+// same place in another (an Array or a string), the result built forwards or backwards, one
+// marker character standing for a line break, and Replace calls on the text before and after
+// the loop. What the page hands such a function as a long literal is decoded the same way and
+// read as code; only what that code does can confirm the page.
+class LoopDecoders
+{
+public:
+    LoopDecoders(const Tokens& t, bool utf8Page) : m_t(t), m_utf8(utf8Page)
+    {
+        constants();
+        functions();
+    }
+
+    // The long literals given to a decoding function, decoded.
+    void decodedCalls(std::vector<std::pair<std::string, AspDialect>>& code) const
+    {
+        if (m_decoders.empty())
+            return;
+        // text decoded for display is no code: only a page that runs code is read this way
+        bool runsCode = false;
+        for (size_t k = 0; k < m_t.size() && !runsCode; ++k)
+            runsCode = (m_t[k].is("execute") || m_t[k].is("executeglobal") || m_t[k].is("eval")) &&
+                       (k == 0 || !m_t[k - 1].is("."));
+        if (!runsCode)
+            return;
+        size_t budget = kMaxNested;
+        for (size_t k = 0; k + 3 < m_t.size(); ++k) {
+            const auto d = m_decoders.find(m_t[k].low);
+            if (m_t[k].kind != AspToken::Ident || d == m_decoders.end() || !m_t[k + 1].is("(") ||
+                !m_t[k + 3].is(")") || (k > 0 && m_t[k - 1].is("function")))
+                continue;
+            std::string arg;
+            if (m_t[k + 2].kind == AspToken::Str)
+                arg = m_t[k + 2].text;
+            else if (m_t[k + 2].kind == AspToken::Ident && m_strings.count(m_t[k + 2].low))
+                arg = m_strings.at(m_t[k + 2].low);
+            if (arg.size() < 64 || arg.size() > budget)
+                continue;
+            budget -= arg.size();
+            code.emplace_back(run(d->second, arg), AspDialect::VBScript);
+        }
+    }
+
+private:
+    struct Decoder
+    {
+        std::vector<std::pair<std::string, std::string>> before, after; // Replace calls
+        std::vector<std::string> from, to;                              // substitution tables
+        std::string marker;                                             // a character for a line break
+        bool backwards = false;
+    };
+
+    std::string run(const Decoder& d, std::string s) const
+    {
+        for (const auto& [a, b] : d.before)
+            s = replacedAll(s, a, b);
+        std::vector<std::string> chars = charactersOf(s, m_utf8);
+        std::unordered_map<std::string, size_t> index;
+        for (size_t i = 0; i < d.from.size(); ++i)
+            index.emplace(d.from[i], i);
+        for (std::string& c : chars) {
+            if (!d.marker.empty() && c == d.marker) {
+                c = "\r\n";
+                continue;
+            }
+            const auto at = index.find(c);
+            if (at != index.end() && at->second < d.to.size())
+                c = d.to[at->second];
+        }
+        if (d.backwards)
+            std::reverse(chars.begin(), chars.end());
+        std::string out;
+        for (const std::string& c : chars)
+            out += c;
+        for (const auto& [a, b] : d.after)
+            out = replacedAll(out, a, b);
+        return out;
+    }
+
+    // name = "literal" and name = Array("a", "b", ...), each name given one such value only
+    void constants()
+    {
+        std::unordered_set<std::string> twice;
+        for (size_t k = 0; k + 2 < m_t.size(); ++k) {
+            if (m_t[k].kind != AspToken::Ident || !m_t[k + 1].is("=") ||
+                (k > 0 && m_t[k - 1].kind != AspToken::End && !m_t[k - 1].is("const")))
+                continue;
+            const std::string& name = m_t[k].low;
+            if (m_t[k + 2].kind == AspToken::Str && k + 3 < m_t.size() && m_t[k + 3].kind == AspToken::End) {
+                if (m_strings.count(name))
+                    twice.insert(name); // a literal given twice: which one a call sees is unknown
+                m_strings[name] = m_t[k + 2].text;
+            } else if (m_t[k + 2].is("array") && k + 3 < m_t.size() && m_t[k + 3].is("(")) {
+                std::vector<std::string> items;
+                size_t j = k + 4;
+                for (; j + 1 < m_t.size() && m_t[j].kind == AspToken::Str; j += 2) {
+                    items.push_back(m_t[j].text);
+                    if (!m_t[j + 1].is(","))
+                        break;
+                }
+                if (j < m_t.size() && m_t[j].kind == AspToken::Str && j + 1 < m_t.size() &&
+                    m_t[j + 1].is(")"))
+                    m_arrays[name] = std::move(items);
+            }
+        }
+        for (const std::string& name : twice) {
+            m_strings.erase(name);
+            m_arrays.erase(name);
+        }
+    }
+
+    // a literal, Chr(n), vbCrLf and their concatenation
+    bool literal(size_t& k, size_t end, std::string& value) const
+    {
+        value.clear();
+        for (;;) {
+            if (k < end && m_t[k].kind == AspToken::Str) {
+                value += m_t[k++].text;
+            } else if (k < end && (m_t[k].is("vbcrlf") || m_t[k].is("vbnewline"))) {
+                value += "\r\n";
+                ++k;
+            } else if (k + 3 < end && (m_t[k].is("chr") || m_t[k].is("chrw")) && m_t[k + 1].is("(") &&
+                       m_t[k + 2].kind == AspToken::Num && m_t[k + 3].is(")")) {
+                value += char(m_t[k + 2].number);
+                k += 4;
+            } else {
+                return false;
+            }
+            if (k >= end || !m_t[k].is("&"))
+                return true;
+            ++k;
+        }
+    }
+
+    void functions()
+    {
+        for (size_t i = 0; i + 4 < m_t.size(); ++i) {
+            if (!m_t[i].is("function") || m_t[i + 1].kind != AspToken::Ident || !m_t[i + 2].is("(") ||
+                m_t[i].dialect != AspDialect::VBScript || (i > 0 && m_t[i - 1].is("end")))
+                continue;
+            size_t end = i + 3;
+            while (end + 1 < m_t.size() && end < i + 600 &&
+                   !(m_t[end].is("end") && m_t[end + 1].is("function")))
+                ++end;
+            if (end + 1 >= m_t.size() || !m_t[end].is("end"))
+                continue;
+            Decoder d;
+            if (shape(i + 3, end, d))
+                m_decoders[m_t[i + 1].low] = std::move(d);
+            i = end;
+        }
+    }
+
+    bool shape(size_t from, size_t end, Decoder& d) const
+    {
+        size_t loop = end, next = end;
+        bool mid = false;
+        std::string acc;
+        for (size_t k = from; k < end; ++k) {
+            const AspToken& t = m_t[k];
+            if (t.is("for") && loop == end && k + 1 < end && m_t[k + 1].kind == AspToken::Ident)
+                loop = k;
+            else if (t.is("next") && loop < k && next == end)
+                next = k;
+            else if (t.is("mid") && loop < k && k + 7 < end && m_t[k + 6].kind == AspToken::Num &&
+                     m_t[k + 6].number == 1 && m_t[k + 7].is(")"))
+                mid = true;
+            // acc = <x> & acc: built backwards
+            if (t.kind == AspToken::Ident && loop < k && k + 3 < end && m_t[k - 1].kind == AspToken::End &&
+                m_t[k + 1].is("=")) {
+                for (size_t j = k + 2; j + 1 < end && m_t[j].kind != AspToken::End; ++j)
+                    if (m_t[j].is("&") && m_t[j + 1].low == t.low &&
+                        (j + 2 >= end || m_t[j + 2].kind == AspToken::End))
+                        d.backwards = true, acc = t.low;
+            }
+            // InStr(table, c) ... other(k - 1) or Mid(other, k, 1)
+            if (t.is("instr") && k + 2 < end && m_t[k + 1].is("(")) {
+                size_t a = k + 2;
+                if (m_t[a].kind == AspToken::Num)
+                    a += 2;
+                const std::string* table = m_t[a].kind == AspToken::Str  ? &m_t[a].text
+                                           : m_strings.count(m_t[a].low) ? &m_strings.at(m_t[a].low)
+                                                                         : nullptr;
+                if (table)
+                    d.from = charactersOf(*table, m_utf8);
+            }
+            if (t.kind == AspToken::Ident && m_arrays.count(t.low) && k + 5 < end && m_t[k + 1].is("(") &&
+                m_t[k + 3].is("-") && m_t[k + 4].kind == AspToken::Num && m_t[k + 4].number == 1)
+                d.to = m_arrays.at(t.low);
+            if (t.is("mid") && k + 3 < end && m_t[k + 2].kind == AspToken::Ident &&
+                m_strings.count(m_t[k + 2].low))
+                d.to = charactersOf(m_strings.at(m_t[k + 2].low), m_utf8);
+            // If Mid(s, i, 1) <> "x" Then ... Else acc = vbCrLf & acc
+            if (t.is("<>") && loop < k && k + 1 < end && m_t[k + 1].kind == AspToken::Str) {
+                for (size_t j = k + 2; j < end && j < k + 40; ++j)
+                    if (m_t[j].is("else") && j + 3 < end && m_t[j + 3].is("vbcrlf"))
+                        d.marker = m_t[k + 1].text;
+            }
+            // x = Replace(x, a, b) before or after the loop
+            if (t.is("replace") && k + 3 < end && m_t[k + 1].is("(") && m_t[k + 2].kind == AspToken::Ident &&
+                m_t[k + 3].is(",")) {
+                size_t j = k + 4;
+                std::string a, b;
+                if (literal(j, end, a) && j < end && m_t[j].is(",") && literal(++j, end, b) && j < end &&
+                    m_t[j].is(")") && !a.empty())
+                    (loop == end ? d.before : d.after).emplace_back(a, b);
+            }
+        }
+        if (loop == end || next == end || !mid)
+            return false;
+        // a decoder changes the text: a table, a direction or a marker
+        return (!d.from.empty() && !d.to.empty()) || d.backwards;
+    }
+
+    const Tokens& m_t;
+    bool m_utf8;
+    std::unordered_map<std::string, std::string> m_strings;
+    std::unordered_map<std::string, std::vector<std::string>> m_arrays;
+    std::unordered_map<std::string, Decoder> m_decoders;
+};
+
 // Literal code given to Execute or Eval, and literal pages written out.
 void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDialect>>& code, bool dotNet,
                 int& fromFolding)
@@ -1407,7 +1663,8 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
 
 Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
 {
-    const std::string text = AspLexer::narrowed(input);
+    // code run through the Script Encoder is read as the engine reads it
+    const std::string text = ScriptEncoding::decoded(AspLexer::narrowed(input));
     AspSource src;
     AspLexer lexer(dotNet, fromDecoding);
     lexer.page(text, src);
@@ -1418,14 +1675,17 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
         folder.m_poisoned = std::move(first.m_poisoned);
     }
     Tokens folded = folder.fold(src.tokens);
+    std::vector<std::pair<std::string, AspDialect>> pending;
+    if (!dotNet)
+        LoopDecoders(src.tokens, validUtf8Text(text)).decodedCalls(pending);
+    const bool loopDecoded = !pending.empty();
     Tokens().swap(src.tokens); // only the folded tokens are needed from here on
     std::string normalised;
     appendCode(folded, normalised);
 
     // code hidden in literals runs too: read it as code, up to three layers
     size_t nestedSize = 0;
-    std::vector<std::pair<std::string, AspDialect>> pending;
-    int nestedFolded = 0;
+    int nestedFolded = loopDecoded ? 1 : 0;
     nestedCode(folded, pending, dotNet, nestedFolded);
     for (int round = 0; round < 3 && !pending.empty(); ++round) {
         std::vector<std::pair<std::string, AspDialect>> next;
