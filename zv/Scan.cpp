@@ -117,16 +117,24 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
 class Worker
 {
 public:
-    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool)
+    Worker(const RuleSet& rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool)
         : m_deep(deep), m_maxSize(maxSize), m_pool(pool), m_budget(kMaxDecodedPerFile, &pool)
     {
-        if (yr_scanner_create(rules, &m_scanner) != ERROR_SUCCESS)
-            throw Failure(ExitCode::Rules, "libyara scanner");
-        yr_scanner_set_callback(m_scanner, onScanMessage, &m_verdict);
-        yr_scanner_set_flags(m_scanner, SCAN_FLAGS_FAST_MODE);
-        yr_scanner_set_timeout(m_scanner, kScanTimeoutSeconds);
+        m_allScanner = makeScanner(rules.rules());
+        try {
+            m_phpScanner = makeScanner(rules.phpRules());
+        } catch (...) {
+            yr_scanner_destroy(m_allScanner);
+            throw;
+        }
     }
-    ~Worker() { yr_scanner_destroy(m_scanner); }
+    ~Worker()
+    {
+        yr_scanner_destroy(m_phpScanner);
+        yr_scanner_destroy(m_allScanner);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     // Scans one file; returns true and fills d when it is a detection. The
     // file is opened once: the scan and the MD5 read the same descriptor.
@@ -155,6 +163,7 @@ public:
         if (readFile(fd, path, limit)) {
             m_verdict = Verdict();
             m_language = Analysis::languageOf(path, m_buffer);
+            m_scanner = isPlainPhp(m_language, m_buffer) ? m_phpScanner : m_allScanner;
             scanLayer(m_buffer, 0);
             analyseLayer(m_buffer, 0);
             if (m_deep)
@@ -179,6 +188,32 @@ public:
     }
 
 private:
+    YR_SCANNER* makeScanner(YR_RULES* rules)
+    {
+        YR_SCANNER* scanner = nullptr;
+        if (yr_scanner_create(rules, &scanner) != ERROR_SUCCESS)
+            throw Failure(ExitCode::Rules, "libyara scanner");
+        yr_scanner_set_callback(scanner, onScanMessage, &m_verdict);
+        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE);
+        yr_scanner_set_timeout(scanner, kScanTimeoutSeconds);
+        return scanner;
+    }
+
+    // A PHP page that opens PHP code and holds no trace of another
+    // language's code (an ASP or JSP block, a CFML tag, a script with its #!
+    // line) can only be matched by the PHP rules, so it skips the others.
+    static bool isPlainPhp(Analysis::Language language, const std::string& bytes)
+    {
+        if (language != Analysis::Language::Php)
+            return false;
+        auto has = [&bytes](const char* needle) {
+            return memmem(bytes.data(), bytes.size(), needle, std::strlen(needle)) != nullptr;
+        };
+        // "<?" alone may open an XML page of another language.
+        return (has("<?php") || has("<?PHP") || has("<?=")) && !has("<%") && !has("#!") && !has("<cf") &&
+               !has("<CF") && !has("<Cf") && !has("<jsp:") && !has("runat") && !has("RUNAT") && !has("Runat");
+    }
+
     bool readFile(int fd, const std::string& path, size_t limit)
     {
         m_buffer.clear();
@@ -265,6 +300,8 @@ private:
         const unsigned options = depth > 1 ? Decoder::DecodedLayer : Decoder::FileText;
         Decoder::Limits limits;
         limits.budget = &m_budget;
+        // What a layer decodes to may be of any language.
+        m_scanner = m_allScanner;
         for (std::string& layer : Decoder::decodeOnce(bytes, limits, options)) {
             scanLayer(layer, depth);
             analyseLayer(layer, depth);
@@ -272,7 +309,9 @@ private:
         }
     }
 
-    YR_SCANNER* m_scanner = nullptr;
+    YR_SCANNER* m_allScanner = nullptr;
+    YR_SCANNER* m_phpScanner = nullptr;
+    YR_SCANNER* m_scanner = nullptr; // the one for the current layer
     bool m_deep;
     std::uint64_t m_maxSize;
     MemoryBudget::Pool& m_pool;
@@ -373,7 +412,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     for (unsigned t = 0; t < threads; ++t) {
         threadsRunning.emplace_back([&] {
             try {
-                Worker worker(rules.rules(), options.deep, maxSize, pool);
+                Worker worker(rules, options.deep, maxSize, pool);
                 std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
                     work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
