@@ -23,6 +23,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -206,12 +207,33 @@ private:
     {
         if (language != Analysis::Language::Php)
             return false;
-        auto has = [&bytes](const char* needle) {
-            return memmem(bytes.data(), bytes.size(), needle, std::strlen(needle)) != nullptr;
-        };
-        // "<?" alone may open an XML page of another language.
-        return (has("<?php") || has("<?PHP") || has("<?=")) && !has("<%") && !has("#!") && !has("<cf") &&
-               !has("<CF") && !has("<Cf") && !has("<jsp:") && !has("runat") && !has("RUNAT") && !has("Runat");
+        const char* d = bytes.data();
+        const char* end = d + bytes.size();
+        if (memmem(d, bytes.size(), "#!", 2))
+            return false;
+        // One pass over the tags: "<?" alone may open an XML page of another
+        // language, so PHP code must open with "<?php" or "<?=".
+        bool opens = false;
+        for (auto* p = static_cast<const char*>(std::memchr(d, '<', bytes.size())); p;
+             p = static_cast<const char*>(std::memchr(p + 1, '<', size_t(end - p - 1)))) {
+            const size_t left = size_t(end - p);
+            auto at = [p, left](const char* tag) {
+                const size_t m = std::strlen(tag);
+                return left >= m && strncasecmp(p, tag, m) == 0;
+            };
+            if (at("<%") || at("<cf") || at("<jsp:"))
+                return false;
+            if (at("<script")) {
+                const size_t span = std::min<size_t>(left, 256);
+                const auto* close = static_cast<const char*>(std::memchr(p, '>', span));
+                const size_t head = close ? size_t(close - p) : span;
+                for (size_t k = 7; k + 5 <= head; ++k)
+                    if (strncasecmp(p + k, "runat", 5) == 0)
+                        return false;
+            }
+            opens = opens || at("<?php") || at("<?=");
+        }
+        return opens;
     }
 
     bool readFile(int fd, const std::string& path, size_t limit)
