@@ -41,6 +41,14 @@ bool containsNoCase(const std::string& text, const char* needle, size_t limit)
     const char* d = text.data();
     const char lower = char(std::tolower((unsigned char)needle[0]));
     const char upper = char(std::toupper((unsigned char)needle[0]));
+    if (lower == upper) {
+        for (auto* p = static_cast<const char*>(std::memchr(d, lower, n - m + 1)); p;
+             p = static_cast<const char*>(std::memchr(p + 1, lower, size_t(d + n - m - p)))) {
+            if (strncasecmp(p, needle, m) == 0)
+                return true;
+        }
+        return false;
+    }
     for (size_t i = 0; i + m <= n; ++i)
         if ((d[i] == lower || d[i] == upper) && strncasecmp(d + i, needle, m) == 0)
             return true;
