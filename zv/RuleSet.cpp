@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 #include <yara.h>
@@ -67,31 +68,69 @@ std::vector<std::pair<std::string, std::string>> ruleSources()
 
 } // namespace
 
-RuleSet::RuleSet()
+namespace {
+
+std::string baseName(const std::string& path)
 {
-    if (yr_initialize() != ERROR_SUCCESS)
-        throw Failure(ExitCode::Rules, "libyara");
-    const auto sources = ruleSources();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Compiles the sources the filter keeps; throws on the first error.
+YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& sources,
+                  const std::function<bool(const std::string&)>& keep)
+{
     YR_COMPILER* compiler = nullptr;
     if (yr_compiler_create(&compiler) != ERROR_SUCCESS)
         throw Failure(ExitCode::Rules, "libyara");
     CompileErrors errors;
     yr_compiler_set_callback(compiler, onCompilerMessage, &errors);
     for (const auto& [name, text] : sources) {
+        if (!keep(name))
+            continue;
         errors.file = name;
         if (yr_compiler_add_string(compiler, text.c_str(), nullptr) != 0) {
             yr_compiler_destroy(compiler);
             throw Failure(ExitCode::Rules, errors.text.empty() ? name : errors.text);
         }
     }
-    const int rc = yr_compiler_get_rules(compiler, &m_rules);
+    YR_RULES* rules = nullptr;
+    const int rc = yr_compiler_get_rules(compiler, &rules);
     yr_compiler_destroy(compiler);
     if (rc != ERROR_SUCCESS)
         throw Failure(ExitCode::Rules, "libyara could not build the rule set");
+    return rules;
+}
+
+} // namespace
+
+RuleSet::RuleSet()
+{
+    if (yr_initialize() != ERROR_SUCCESS)
+        throw Failure(ExitCode::Rules, "libyara");
+    const auto sources = ruleSources();
+    m_rules = compile(sources, [](const std::string&) { return true; });
+    // The rules of the other languages cost a quarter of the scan of a PHP
+    // page and cannot match plain PHP code: a PHP page gets php.yar and the
+    // helper rules alone (Scan decides which pages are plain PHP).
+    const bool hasPhp = std::any_of(sources.begin(), sources.end(),
+                                    [](const auto& source) { return baseName(source.first) == "php.yar"; });
+    if (hasPhp) {
+        try {
+            m_phpRules = compile(sources, [](const std::string& name) {
+                const std::string base = baseName(name);
+                return base == "php.yar" || base == "00_hints.yar";
+            });
+        } catch (const Failure&) {
+            m_phpRules = nullptr; // php.yar leans on another file: every page gets every rule
+        }
+    }
 }
 
 RuleSet::~RuleSet()
 {
+    if (m_phpRules)
+        yr_rules_destroy(m_phpRules);
     if (m_rules)
         yr_rules_destroy(m_rules);
     yr_finalize();

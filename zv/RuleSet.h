@@ -17,7 +17,11 @@ public:
     RuleSet& operator=(const RuleSet&) = delete;
 
     YR_RULES* rules() const { return m_rules; }
+    // php.yar with the helper rules alone, for plain PHP pages; the full set
+    // when there is no php.yar.
+    YR_RULES* phpRules() const { return m_phpRules ? m_phpRules : m_rules; }
 
 private:
     YR_RULES* m_rules = nullptr;
+    YR_RULES* m_phpRules = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -123,18 +124,26 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
 class Worker
 {
 public:
-    Worker(YR_RULES* rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool,
+    Worker(const RuleSet& rules, bool deep, std::uint64_t maxSize, MemoryBudget::Pool& pool,
            const std::unordered_set<std::string>& trusted)
         : m_deep(deep), m_maxSize(maxSize), m_pool(pool), m_budget(kMaxDecodedPerFile, &pool),
           m_trusted(trusted)
     {
-        if (yr_scanner_create(rules, &m_scanner) != ERROR_SUCCESS)
-            throw Failure(ExitCode::Rules, "libyara scanner");
-        yr_scanner_set_callback(m_scanner, onScanMessage, &m_verdict);
-        yr_scanner_set_flags(m_scanner, SCAN_FLAGS_FAST_MODE);
-        yr_scanner_set_timeout(m_scanner, kScanTimeoutSeconds);
+        m_allScanner = makeScanner(rules.rules());
+        try {
+            m_phpScanner = makeScanner(rules.phpRules());
+        } catch (...) {
+            yr_scanner_destroy(m_allScanner);
+            throw;
+        }
     }
-    ~Worker() { yr_scanner_destroy(m_scanner); }
+    ~Worker()
+    {
+        yr_scanner_destroy(m_phpScanner);
+        yr_scanner_destroy(m_allScanner);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     // Scans one file; returns true and fills d when it is a detection. The
     // file is opened once: the scan and the MD5 read the same descriptor.
@@ -163,6 +172,7 @@ public:
         if (readFile(fd, path, limit)) {
             m_verdict = Verdict();
             m_language = Analysis::languageOf(path, m_buffer);
+            m_scanner = isPlainPhp(m_language, m_buffer) ? m_phpScanner : m_allScanner;
             scanLayer(m_buffer, 0);
             analyseLayer(m_buffer, 0);
             if (m_deep)
@@ -191,6 +201,53 @@ public:
     }
 
 private:
+    YR_SCANNER* makeScanner(YR_RULES* rules)
+    {
+        YR_SCANNER* scanner = nullptr;
+        if (yr_scanner_create(rules, &scanner) != ERROR_SUCCESS)
+            throw Failure(ExitCode::Rules, "libyara scanner");
+        yr_scanner_set_callback(scanner, onScanMessage, &m_verdict);
+        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE);
+        yr_scanner_set_timeout(scanner, kScanTimeoutSeconds);
+        return scanner;
+    }
+
+    // A PHP page that opens PHP code and holds no trace of another
+    // language's code (an ASP or JSP block, a CFML tag, a script with its #!
+    // line) can only be matched by the PHP rules, so it skips the others.
+    static bool isPlainPhp(Analysis::Language language, const std::string& bytes)
+    {
+        if (language != Analysis::Language::Php)
+            return false;
+        const char* d = bytes.data();
+        const char* end = d + bytes.size();
+        if (memmem(d, bytes.size(), "#!", 2))
+            return false;
+        // One pass over the tags: "<?" alone may open an XML page of another
+        // language, so PHP code must open with "<?php" or "<?=".
+        bool opens = false;
+        for (auto* p = static_cast<const char*>(std::memchr(d, '<', bytes.size())); p;
+             p = static_cast<const char*>(std::memchr(p + 1, '<', size_t(end - p - 1)))) {
+            const size_t left = size_t(end - p);
+            auto at = [p, left](const char* tag) {
+                const size_t m = std::strlen(tag);
+                return left >= m && strncasecmp(p, tag, m) == 0;
+            };
+            if (at("<%") || at("<cf") || at("<jsp:"))
+                return false;
+            if (at("<script")) {
+                const size_t span = std::min<size_t>(left, 256);
+                const auto* close = static_cast<const char*>(std::memchr(p, '>', span));
+                const size_t head = close ? size_t(close - p) : span;
+                for (size_t k = 7; k + 5 <= head; ++k)
+                    if (strncasecmp(p + k, "runat", 5) == 0)
+                        return false;
+            }
+            opens = opens || at("<?php") || at("<?=");
+        }
+        return opens;
+    }
+
     bool readFile(int fd, const std::string& path, size_t limit)
     {
         m_buffer.clear();
@@ -284,6 +341,8 @@ private:
         const unsigned options = depth > 1 ? Decoder::DecodedLayer : Decoder::FileText;
         Decoder::Limits limits;
         limits.budget = &m_budget;
+        // What a layer decodes to may be of any language.
+        m_scanner = m_allScanner;
         for (std::string& layer : Decoder::decodeOnce(bytes, limits, options)) {
             scanLayer(layer, depth);
             analyseLayer(layer, depth);
@@ -291,7 +350,9 @@ private:
         }
     }
 
-    YR_SCANNER* m_scanner = nullptr;
+    YR_SCANNER* m_allScanner = nullptr;
+    YR_SCANNER* m_phpScanner = nullptr;
+    YR_SCANNER* m_scanner = nullptr; // the one for the current layer
     bool m_deep;
     std::uint64_t m_maxSize;
     MemoryBudget::Pool& m_pool;
@@ -412,7 +473,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     for (unsigned t = 0; t < threads; ++t) {
         threadsRunning.emplace_back([&] {
             try {
-                Worker worker(rules.rules(), options.deep, maxSize, pool, trusted);
+                Worker worker(rules, options.deep, maxSize, pool, trusted);
                 std::unique_lock<std::mutex> lock(mutex);
                 for (;;) {
                     work.wait(lock, [&] { return !queue.empty() || !walking || abort; });

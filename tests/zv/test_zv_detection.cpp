@@ -129,6 +129,12 @@ void TestZvDetection::initTestCase()
             (c == 'e' ? QByteArray("%u0065") : "%" + QByteArray::number(uchar(c), 16).rightJustified(2, '0'));
     writeFile(m_root + "/enc/unescape_execute.asp",
               "<%\nDim s\ns = unescape(\"" + escaped + "\")\nExecute s\n%>\n");
+    // Another language's code inside a PHP page still meets that language's rules.
+    writeFile(m_root + "/mixed/php_page_with_asp_block.php",
+              "<?php echo 'menu'; ?>\n<%eval request(\"pass\")%>\n");
+    writeFile(m_root + "/mixed/php_page_with_jsp_block.php",
+              "<?php echo 'menu'; ?>\n<%@ page import=\"java.io.*\" %>\n"
+              "<% Process p = Runtime.getRuntime().exec(request.getParameter(\"cmd\")); %>\n");
     // A payload cut off by the end of the file (copied short) shows its head.
     QByteArray longPayload = "system($_GET['c']);\n";
     for (int n = 0; n < 400; ++n)
@@ -402,6 +408,8 @@ void TestZvDetection::detection_data()
         {"enc/own_decoder_xor.php", "b:PHPObfuscatedName", "b:PHPCommandShell"},
         // the ASP normaliser undoes unescape() already in scan
         {"enc/unescape_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"mixed/php_page_with_asp_block.php", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"mixed/php_page_with_jsp_block.php", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"enc/cut_off_payload.php", "b:PHPEncodedPayload", "b:PHPCommandShell"},
         {"enc/perl_in_php.php", "-", "b:PerlReverseShell"},
         {"enc/strtr_alphabet.php", "-", "b:PHPCommandShell"},

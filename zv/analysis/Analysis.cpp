@@ -34,8 +34,23 @@ bool containsNoCase(const std::string& text, const char* needle, size_t limit)
     const size_t m = std::strlen(needle);
     if (m > n)
         return false;
+    if (m == 0)
+        return true;
+    // Only where the first byte fits is the whole needle compared: a
+    // comparison at every byte made this the costliest step of a deep scan.
+    const char* d = text.data();
+    const char lower = char(std::tolower((unsigned char)needle[0]));
+    const char upper = char(std::toupper((unsigned char)needle[0]));
+    if (lower == upper) {
+        for (auto* p = static_cast<const char*>(std::memchr(d, lower, n - m + 1)); p;
+             p = static_cast<const char*>(std::memchr(p + 1, lower, size_t(d + n - m - p)))) {
+            if (strncasecmp(p, needle, m) == 0)
+                return true;
+        }
+        return false;
+    }
     for (size_t i = 0; i + m <= n; ++i)
-        if (strncasecmp(text.data() + i, needle, m) == 0)
+        if ((d[i] == lower || d[i] == upper) && strncasecmp(d + i, needle, m) == 0)
             return true;
     return false;
 }

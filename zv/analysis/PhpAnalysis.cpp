@@ -2104,6 +2104,7 @@ bool worthAnalysing(const std::string& text)
     {
         bool encoded[256] = {};
         bool glue[256] = {};                      // what joins the lines of a blob cut up: '...'.\n'...'
+        bool inWord[256] = {};                    // inside a word, no mark can start here
         std::vector<std::pair<int, int>> at[256]; // (0 source, 1 dense, 2 sink, 3 name), index
     };
     static const Tables tables = [] {
@@ -2128,6 +2129,8 @@ bool worthAnalysing(const std::string& text)
             add(kSinks[k][0], true, 2, int(k));
         add('`', false, 2, -1);
         add('n', true, 3, 0);
+        for (int c = 0; c < 256; ++c)
+            tb.inWord[c] = tb.encoded[c] && (std::isalpha(c) || tb.at[c].empty());
         return tb;
     }();
 
@@ -2142,17 +2145,22 @@ bool worthAnalysing(const std::string& text)
         return n - i >= len &&
                (anyCase ? strncasecmp(d + i, needle, len) : std::strncmp(d + i, needle, len)) == 0;
     };
-    for (size_t i = 0; i < n; ++i) {
+    size_t next = 0; // where the word that starts at i ends
+    for (size_t i = 0; i < n; i = std::max(i + 1, next)) {
         const unsigned char c = d[i];
         if (tables.encoded[c]) {
-            if (++run >= 2000)
+            // Names only start a word: past its first byte only a mark that
+            // starts with a digit, '+' or '/' could match, so the word is
+            // skipped up to such a byte or its end.
+            next = i + 1;
+            while (next < n && tables.inWord[(unsigned char)d[next]])
+                ++next;
+            run += next - i;
+            if (run >= 2000)
                 return true;
         } else if (!tables.glue[c]) {
             run = 0;
         }
-        // Names only start a word; inside one nothing can match.
-        if (i > 0 && unsigned((c | 32) - 'a') < 26 && tables.encoded[(unsigned char)d[i - 1]])
-            continue;
         for (const auto& [kind, k] : tables.at[c]) {
             if (kind == 0) {
                 if (matches(i, kSources[k].text, kSources[k].anyCase))
