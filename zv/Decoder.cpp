@@ -2,6 +2,7 @@
 
 #include "MemoryBudget.h"
 #include "PathText.h"
+#include "TextBytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,16 +41,7 @@ int base64Value(unsigned char c)
     return -1;
 }
 
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using TextBytes::hexValue;
 
 size_t spelledEscapes(const std::string& literal)
 {

@@ -1,5 +1,7 @@
 #include "AspLexer.h"
 
+#include "TextBytes.h"
+
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -92,30 +94,8 @@ bool dialectOf(const std::string& language, AspDialect& d)
     return true;
 }
 
-void appendUtf8(std::string& out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | ((cp >> 12) & 0x0F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using TextBytes::appendUtf8;
+using TextBytes::hexValue;
 
 // A "/" starts a regular expression where no value precedes it.
 bool regexMayStart(const AspSource& into)

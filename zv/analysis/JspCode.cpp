@@ -1,5 +1,7 @@
 #include "JspCode.h"
 
+#include "TextBytes.h"
+
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -15,35 +17,8 @@ constexpr size_t kMaxBase64 = 512;
 // Parentheses followed into a constant, so deep nesting stays cheap.
 constexpr int kMaxDepth = 8;
 
-void appendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using TextBytes::appendUtf8;
+using TextBytes::hexValue;
 
 bool startsWith(const std::string& s, size_t at, const char* with)
 {

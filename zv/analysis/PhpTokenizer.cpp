@@ -1,5 +1,7 @@
 #include "PhpTokenizer.h"
 
+#include "TextBytes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -19,35 +21,8 @@ bool isNameChar(unsigned char c)
     return std::isalnum(c) || c == '_' || c >= 0x80;
 }
 
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void appendUtf8(std::string& out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | ((cp >> 18) & 0x07));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
+using TextBytes::appendUtf8;
+using TextBytes::hexValue;
 
 // Operators longest first, so ".=" wins over ".".
 const char* const kOps[] = {"<<=", ">>=", "**=", "...", "<=>", "===", "!==", "?\?=", "?->", "::", "->", "=>",
