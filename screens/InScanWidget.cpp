@@ -255,8 +255,9 @@ void InScanWidget::onScanFinished(int exitCode, const QString& msg)
         m_viewLink->show();
         // Files below a folder the engine could not open were not scanned: say so.
         const int unreadable = WebShellDatabase().unreadableFolders();
+        // The count stays a placeholder: a deletion fills it in again.
         m_summaryCount = unreadable > 0 ? tr("scan done, found %1 webshells, %2 folders could not be read")
-                                              .replace(QLatin1String("%2"), QString::number(unreadable))
+                                              .arg(QStringLiteral("%1"), QString::number(unreadable))
                                         : tr("scan done, found %1 webshells");
         m_summaryLabel->setText(m_summaryCount.arg(m_foundCount));
     }

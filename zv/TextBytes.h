@@ -37,4 +37,21 @@ inline void appendUtf8(std::string& out, unsigned long cp)
     }
 }
 
+// Whether every byte above 127 belongs to a lead byte and its continuation bytes. Loose on
+// purpose (overlong forms pass): it tells a UTF-8 page from one in a double-byte code page.
+inline bool looksLikeUtf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
 } // namespace TextBytes

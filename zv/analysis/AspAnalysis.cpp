@@ -1,6 +1,8 @@
 #include "AspLexer.h"
+
 #include "LanguageAnalysers.h"
 #include "ScriptEncoding.h"
+#include "TextBytes.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -1396,21 +1398,6 @@ std::vector<std::string> charactersOf(const std::string& s, bool utf8Page)
     return out;
 }
 
-bool validUtf8Text(const std::string& s)
-{
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n;
-    }
-    return true;
-}
-
 // VBScript functions that decode their argument one character at a time: a loop over
 // Mid(s, i, 1), each character looked up in one table (InStr) and replaced by the one at the
 // same place in another (an Array or a string), the result built forwards or backwards, one
@@ -1677,7 +1664,7 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
     Tokens folded = folder.fold(src.tokens);
     std::vector<std::pair<std::string, AspDialect>> pending;
     if (!dotNet)
-        LoopDecoders(src.tokens, validUtf8Text(text)).decodedCalls(pending);
+        LoopDecoders(src.tokens, TextBytes::looksLikeUtf8(text)).decodedCalls(pending);
     const bool loopDecoded = !pending.empty();
     Tokens().swap(src.tokens); // only the folded tokens are needed from here on
     std::string normalised;

@@ -136,7 +136,8 @@ private:
         return it == s.begin() + std::ptrdiff_t(e) ? std::string::npos : size_t(it - s.begin());
     }
 
-    size_t tagEnd(size_t from) const
+    // The first of the stop characters from `from` on that lies outside quotes.
+    size_t endOutsideQuotes(size_t from, const char* stops) const
     {
         char quote = 0;
         for (size_t i = from; i < s.size(); ++i) {
@@ -146,29 +147,15 @@ private:
                     quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
-            } else if (c == '>') {
+            } else if (std::strchr(stops, c) && c != '\0') {
                 return i;
             }
         }
         return s.size();
     }
 
-    size_t statementEnd(size_t from) const
-    {
-        char quote = 0;
-        for (size_t i = from; i < s.size(); ++i) {
-            const char c = s[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == ';' || c == '\n' || c == '{' || c == '}' || c == '<') {
-                return i;
-            }
-        }
-        return s.size();
-    }
+    size_t tagEnd(size_t from) const { return endOutsideQuotes(from, ">"); }
+    size_t statementEnd(size_t from) const { return endOutsideQuotes(from, ";\n{}<"); }
 
     // The value of attribute name inside [b, e), with its bounds.
     bool attribute(size_t b, size_t e, const char* name, size_t& vb, size_t& ve) const

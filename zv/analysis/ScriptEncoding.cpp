@@ -1,5 +1,7 @@
 #include "ScriptEncoding.h"
 
+#include "TextBytes.h"
+
 #include <QByteArray>
 #include <array>
 #include <cctype>
@@ -92,20 +94,6 @@ bool readNumber(const std::string& text, size_t at, std::uint32_t& v)
 
 // A page in UTF-8 keeps every byte of a wide character above 127; in a double-byte code page
 // (GBK, Big5, Shift-JIS) the second byte may fall below and is left as it is.
-bool validUtf8(const std::string& s)
-{
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n;
-    }
-    return true;
-}
 
 // A page that names a single-byte code page (Western, Turkish, Cyrillic ...) keeps every
 // character in one byte.
@@ -168,7 +156,7 @@ std::string decoded(const std::string& text)
     size_t open = text.find(kOpen);
     if (open == std::string::npos)
         return text;
-    const bool doubleByte = !validUtf8(text) && !singleByte(text);
+    const bool doubleByte = !TextBytes::looksLikeUtf8(text) && !singleByte(text);
     std::string out;
     out.reserve(text.size());
     size_t done = 0;
