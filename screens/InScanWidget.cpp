@@ -5,6 +5,7 @@
 #include "DesktopShell.h"
 #include "EngineContract.h"
 #include "FileLock.h"
+#include "Prompts.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -30,12 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-InScanWidget::InformationBox& informationBoxHook()
-{
-    static InScanWidget::InformationBox hook;
-    return hook;
-}
 
 SLabel* createLink(const QString& text, QWidget* parent)
 {
@@ -309,11 +303,6 @@ void InScanWidget::onViewResult()
     emit viewPlotPage();
 }
 
-void InScanWidget::setInformationBoxForTesting(InformationBox box)
-{
-    informationBoxHook() = std::move(box);
-}
-
 namespace {
 
 // The path on one line of width pixels: whole when it fits, else with the middle of its folders
@@ -379,10 +368,7 @@ void InScanWidget::onViewFile(const QModelIndex& index)
     const QByteArray name = fileNameOf(index);
     const QString path = pathOf(index);
     if (!fileExists(name)) {
-        if (informationBoxHook())
-            informationBoxHook()(nullptr, tr("info"), tr("file not exists!"));
-        else
-            QMessageBox::information(nullptr, tr("info"), tr("file not exists!"), QMessageBox::Ok);
+        Prompts::information(nullptr, tr("info"), tr("file not exists!"));
         return;
     }
     // The answer may come after the page is gone.

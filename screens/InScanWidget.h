@@ -8,7 +8,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class AsyncScanThread;
@@ -68,10 +67,6 @@ public:
     static QString shownName(const QString& path);
 
     SExportWidget* exportDialog() const { return m_exportDialog.get(); }
-
-    // Tests answer the standard information box of the view action instead of the user.
-    using InformationBox = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
-    static void setInformationBoxForTesting(InformationBox box);
 
     enum TopPanel
     {

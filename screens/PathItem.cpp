@@ -1,22 +1,14 @@
 #include "PathItem.h"
 
+#include "Prompts.h"
 #include "SLabel.h"
 
 #include <QCheckBox>
 #include <QDebug>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-
-namespace {
-PathItem::FolderChooser& folderChooser()
-{
-    static PathItem::FolderChooser chooser;
-    return chooser;
-}
-} // namespace
 
 QString PathItem::plainToolTip(const QString& text)
 {
@@ -97,17 +89,10 @@ void PathItem::setCheckState(int state)
         m_checkBox->setCheckState(state == Qt::Checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void PathItem::setFolderChooserForTesting(FolderChooser chooser)
-{
-    folderChooser() = std::move(chooser);
-}
-
 void PathItem::onAddButtonClicked()
 {
     qDebug() << "onadd button clicked";
-    const QString folder = folderChooser() ? folderChooser()()
-                                           : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
-                                                                               QFileDialog::ShowDirsOnly);
+    const QString folder = Prompts::chooseFolder(nullptr, QString());
     if (!folder.isEmpty())
         emit addPathItem(folder);
 }

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QListWidgetItem;
@@ -44,11 +42,6 @@ public:
     QPushButton* removeButton() const { return m_removeButton; }
     QPushButton* addButton() const { return m_addButton; }
     SLabel* addLabel() const { return m_addLabel; }
-
-    // Tests stand in for the system's folder chooser; an empty function restores it. The chooser
-    // returns the folder picked, or an empty text when cancelled.
-    using FolderChooser = std::function<QString()>;
-    static void setFolderChooserForTesting(FolderChooser chooser);
 
     static constexpr int kRowHeight = 42;
 

@@ -2,6 +2,7 @@
 
 #include "AsyncDoReport.h"
 #include "DesktopShell.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SPushButton.h"
@@ -9,22 +10,11 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-SExportWidget::SaveFileDialog& saveFileDialogHook()
-{
-    static SExportWidget::SaveFileDialog hook;
-    return hook;
-}
-
-} // namespace
 
 SExportWidget::SExportWidget(QWidget* parent) : SBaseStyleDialog(parent)
 {
@@ -125,11 +115,6 @@ QString SExportWidget::extensionFor(int format)
         format == AsyncDoReport::Pdf || format == AsyncDoReport::Doc ? format : int(AsyncDoReport::Csv));
 }
 
-void SExportWidget::setSaveFileDialogForTesting(SaveFileDialog dialog)
-{
-    saveFileDialogHook() = std::move(dialog);
-}
-
 void SExportWidget::okClicked()
 {
     done(1);
@@ -159,9 +144,7 @@ void SExportWidget::onViewButtonClicked()
         filter = "CSV (*.csv);;";
         break;
     }
-    const QString chosen = saveFileDialogHook()
-                               ? saveFileDialogHook()(this, QString(), QString(), filter)
-                               : QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+    const QString chosen = Prompts::saveFileName(this, QString(), QString(), filter);
     if (!chosen.isEmpty())
         m_name->setText(chosen);
 }

@@ -2,8 +2,6 @@
 
 #include "SBaseStyleDialog.h"
 
-#include <functional>
-
 class AsyncDoReport;
 class QButtonGroup;
 class QLineEdit;
@@ -25,11 +23,6 @@ public:
     static QString outputName(const QString& text);
     // ".pdf", ".doc" or ".csv" for a format button id.
     static QString extensionFor(int format);
-
-    // Tests answer the save-file dialog instead of the user.
-    using SaveFileDialog = std::function<QString(QWidget* parent, const QString& caption, const QString& dir,
-                                                 const QString& filter)>;
-    static void setSaveFileDialogForTesting(SaveFileDialog dialog);
 
     QLineEdit* nameField() const { return m_name; }
     QButtonGroup* formatGroup() const { return m_group; }

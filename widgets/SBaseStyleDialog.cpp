@@ -3,37 +3,32 @@
 #include "SBaseStyleWidget.h"
 
 #include "CompositorWatch.h"
+#include "Prompts.h"
 
 #include <QMouseEvent>
 #include <QShowEvent>
 
-namespace {
-SBaseStyleDialog::ExecHook& execHook()
-{
-    static SBaseStyleDialog::ExecHook hook;
-    return hook;
-}
-} // namespace
-
 SBaseStyleDialog::SBaseStyleDialog(QWidget* parent) : QDialog(parent) {}
-
-void SBaseStyleDialog::setExecHook(ExecHook hook)
-{
-    execHook() = std::move(hook);
-}
 
 int SBaseStyleDialog::exec()
 {
-    // Copy the hook: it may replace itself while it runs.
-    const ExecHook hook = execHook();
-    if (!hook)
+    if (!Prompts::answering())
         return QDialog::exec();
+    // A test answers: the box shows, placed and filled, while the watcher looks at it.
     show();
-    const int result = hook(this);
-    if (!isHidden())
-        hide();
-    setResult(result);
-    return result;
+    Prompts::Asked asked;
+    asked.dialog = this;
+    asked.parent = parentWidget();
+    Prompts::watch(asked);
+    // The watcher clicked one of the box's buttons: that answer counts.
+    if (isHidden())
+        return result();
+    int answer = 0;
+    if (!Prompts::takeNextAnswer(answer))
+        return QDialog::exec();
+    hide();
+    setResult(answer);
+    return answer;
 }
 
 void SBaseStyleDialog::mousePressEvent(QMouseEvent* event)

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 // A dialog whose background the style sheet paints and which the user can
 // drag anywhere. Frameless and translucent settings are left to subclasses.
 class SBaseStyleDialog : public QDialog
@@ -12,11 +10,8 @@ class SBaseStyleDialog : public QDialog
 public:
     explicit SBaseStyleDialog(QWidget* parent = nullptr);
 
-    // Tests answer boxes without blocking: while a hook is set, exec() shows the
-    // dialog, hands it to the hook, hides it and returns the hook's result.
-    using ExecHook = std::function<int(SBaseStyleDialog*)>;
-    static void setExecHook(ExecHook hook);
-
+    // Tests answer boxes through Prompts: with an answer queued, exec() shows the
+    // dialog, lets the watcher see it, hides it and returns the answer.
     int exec() override;
 
 protected:

@@ -5,6 +5,7 @@
 #include "DesktopShell.h"
 #include "EngineContract.h"
 #include "InScanWidget.h"
+#include "Prompts.h"
 #include "ResultsFixture.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -117,17 +118,21 @@ private slots:
         m_answers.clear();
         m_informations.clear();
         m_opened.clear();
-        SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-            auto* box = qobject_cast<SMessageBox*>(dialog);
-            if (!box)
-                return 0;
+        Prompts::setWatcher([this](const Prompts::Asked& asked) {
+            if (asked.kind == Prompts::Asked::Information) {
+                m_informations << QString("%1|%2|%3")
+                                      .arg(asked.parent ? "parent" : "no parent", asked.caption, asked.text);
+                Prompts::setNextAnswer(1);
+                return;
+            }
+            auto* box = qobject_cast<SMessageBox*>(asked.dialog);
+            if (!box) {
+                Prompts::setNextAnswer(0);
+                return;
+            }
             m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
-            return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+            Prompts::setNextAnswer(m_answers.isEmpty() ? 1 : m_answers.takeFirst());
         });
-        InScanWidget::setInformationBoxForTesting(
-            [this](QWidget* parent, const QString& title, const QString& text) {
-                m_informations << QString("%1|%2|%3").arg(parent ? "parent" : "no parent", title, text);
-            });
         DesktopShell::setOpenerForTesting([this](const QString& path) {
             m_opened << path;
             return true;
@@ -136,8 +141,7 @@ private slots:
 
     void cleanup()
     {
-        SBaseStyleDialog::setExecHook({});
-        InScanWidget::setInformationBoxForTesting({});
+        Prompts::clear();
         DesktopShell::setOpenerForTesting({});
         AppDir::setPathForTesting(QString());
         if (!m_immutable.isEmpty())

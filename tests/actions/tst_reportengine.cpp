@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "DesktopShell.h"
 #include "EngineContract.h"
+#include "Prompts.h"
 #include "ResultsFixture.h"
 #include "SExportWidget.h"
 #include "SMessageBox.h"
@@ -69,16 +70,16 @@ private slots:
             m_opened << path;
             return true;
         });
-        SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-            if (auto* box = qobject_cast<SMessageBox*>(dialog))
+        Prompts::setWatcher([this](const Prompts::Asked& asked) {
+            if (auto* box = qobject_cast<SMessageBox*>(asked.dialog))
                 m_boxes << box->message();
-            return 1;
+            Prompts::setNextAnswer(1);
         });
     }
 
     void cleanup()
     {
-        SBaseStyleDialog::setExecHook({});
+        Prompts::clear();
         DesktopShell::setOpenerForTesting({});
         AppDir::setPathForTesting(QString());
         delete m_appDir;

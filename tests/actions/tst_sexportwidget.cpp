@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "AsyncDoReport.h"
 #include "DesktopShell.h"
+#include "Prompts.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -41,19 +42,20 @@ private slots:
             m_opened << path;
             return true;
         });
-        SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-            if (auto* box = qobject_cast<SMessageBox*>(dialog)) {
+        Prompts::setWatcher([this](const Prompts::Asked& asked) {
+            if (asked.kind != Prompts::Asked::Box)
+                return;
+            if (auto* box = qobject_cast<SMessageBox*>(asked.dialog)) {
                 m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
                 m_boxPlaces << QRect(box->pos(), box->size());
             }
-            return 1;
+            Prompts::setNextAnswer(1);
         });
     }
 
     void cleanup()
     {
-        SBaseStyleDialog::setExecHook({});
-        SExportWidget::setSaveFileDialogForTesting({});
+        Prompts::clear();
         DesktopShell::setOpenerForTesting({});
         AppDir::setPathForTesting(QString());
         delete m_appDir;
@@ -130,11 +132,13 @@ private slots:
         SExportWidget dialog;
         dialog.formatButton(format)->click();
         QStringList asked;
-        SExportWidget::setSaveFileDialogForTesting(
-            [&](QWidget* parent, const QString& caption, const QString& dir, const QString& f) {
-                asked << QString("%1|%2|%3").arg(parent == &dialog).arg(caption + dir, f);
-                return chosen;
-            });
+        Prompts::setWatcher([&](const Prompts::Asked& prompt) {
+            if (prompt.kind == Prompts::Asked::FileName)
+                asked << QString("%1|%2|%3")
+                             .arg(prompt.parent == &dialog)
+                             .arg(prompt.caption + prompt.dir, prompt.filter);
+        });
+        Prompts::setNextFileName(chosen);
         emit dialog.browseIcon()->clicked();
         QCOMPARE(asked, QStringList{"1||" + filter});
         QCOMPARE(dialog.nameField()->text(), expected);
@@ -208,8 +212,9 @@ private slots:
 
         QTRY_COMPARE(m_boxes.size(), 1);
         // the box lies inside the dialog, as every box does, not where the dialog is on the screen
-        QVERIFY2(dialog.rect().contains(m_boxPlaces.first()),
-                 qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
+        QVERIFY2(
+            dialog.rect().contains(m_boxPlaces.first()),
+            qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
         // the engine's reason, the text before its first ":", comes under the notice
         QCOMPARE(m_boxes.first(), QString("the report could not be written\nno results [ok]"));
         QVERIFY(dialog.isVisible());

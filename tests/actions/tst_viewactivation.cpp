@@ -6,6 +6,7 @@
 #include "AppDir.h"
 #include "DesktopShell.h"
 #include "InScanWidget.h"
+#include "Prompts.h"
 #include "ResultsFixture.h"
 #include "SMessageBox.h"
 #include "WebShellDatabase.h"
@@ -145,13 +146,13 @@ private slots:
         m_informations.clear();
         m_opened.clear();
         m_openerWorks = true;
-        SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-            if (auto* box = qobject_cast<SMessageBox*>(dialog))
+        Prompts::setWatcher([this](const Prompts::Asked& asked) {
+            if (asked.kind == Prompts::Asked::Information)
+                m_informations << asked.text;
+            else if (auto* box = qobject_cast<SMessageBox*>(asked.dialog))
                 m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
-            return 1;
+            Prompts::setNextAnswer(1);
         });
-        InScanWidget::setInformationBoxForTesting(
-            [this](QWidget*, const QString&, const QString& text) { m_informations << text; });
         DesktopShell::setOpenerForTesting([this](const QString& path) {
             m_opened << path;
             return m_openerWorks;
@@ -160,8 +161,7 @@ private slots:
 
     void cleanup()
     {
-        SBaseStyleDialog::setExecHook({});
-        InScanWidget::setInformationBoxForTesting({});
+        Prompts::clear();
         DesktopShell::setOpenerForTesting({});
         AppDir::setPathForTesting(QString());
         delete m_site;

@@ -3,6 +3,7 @@
 // minimise and system buttons, and the new-version box.
 #include "BeforeScanWidget.h"
 #include "MainWindow.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 #include "SVersionMessageBox.h"
@@ -75,7 +76,7 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
     m_window.reset();
 }
 
@@ -277,23 +278,25 @@ void TestMainWindow::closeButtonQuitsWithZero()
 void TestMainWindow::newVersionBox()
 {
     int calls = 0;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* dialog) {
+    int fault = 0;
+    Prompts::setWatcher([&](const Prompts::Asked& asked) {
         ++calls;
-        auto* box = qobject_cast<SVersionMessageBox*>(dialog);
+        Prompts::setNextAnswer(1);
+        auto* box = qobject_cast<SVersionMessageBox*>(asked.dialog);
         if (!box)
-            return -1;
-        if (box->parentWidget() != m_window.get() || box->pos() != QPoint(200, 180) ||
-            box->size() != QSize(400, 170) || !box->isVisible())
-            return -2;
-        if (box->url() != "https://www.zorvel.example/qzv-1.9.exe")
-            return -3;
-        if (box->messageLabel()->text() != QString::fromUtf8("发现新版本, 详情请点击"))
-            return -4;
-        return 1;
+            fault = -1;
+        else if (box->parentWidget() != m_window.get() || box->pos() != QPoint(200, 180) ||
+                 box->size() != QSize(400, 170) || !box->isVisible())
+            fault = -2;
+        else if (box->url() != "https://www.zorvel.example/qzv-1.9.exe")
+            fault = -3;
+        else if (box->messageLabel()->text() != QString::fromUtf8("发现新版本, 详情请点击"))
+            fault = -4;
     });
     QSignalSpy done(m_window.get(), &QObject::destroyed);
     m_window->onHasNewVersion("https://www.zorvel.example/qzv-1.9.exe");
     QCOMPARE(calls, 1);
+    QCOMPARE(fault, 0);
     // The box lived on the stack for its exec() only.
     QVERIFY(m_window->findChildren<SVersionMessageBox*>().isEmpty());
 }
@@ -301,7 +304,10 @@ void TestMainWindow::newVersionBox()
 void TestMainWindow::emptyVersionLinkShowsNothing()
 {
     int calls = 0;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) { return ++calls; });
+    Prompts::setWatcher([&](const Prompts::Asked&) {
+        ++calls;
+        Prompts::setNextAnswer(1);
+    });
     m_window->onHasNewVersion(QString());
     QCOMPARE(calls, 0);
 }

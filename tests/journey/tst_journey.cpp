@@ -13,7 +13,7 @@
 #include "PathDialog.h"
 #include "PathItem.h"
 #include "PathList.h"
-#include "SBaseStyleDialog.h"
+#include "Prompts.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -180,25 +180,29 @@ void TestJourney::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_fileManager->canReadLine(), 10000);
     QCOMPARE(m_fileManager->readLine().trimmed(), QByteArray("ready"));
 
-    SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
-        auto* box = qobject_cast<SMessageBox*>(dialog);
-        if (!box)
-            return 0;
+    Prompts::setWatcher([this](const Prompts::Asked& asked) {
+        if (asked.kind == Prompts::Asked::FileName) {
+            Prompts::setNextFileName(m_reports.filePath("chosen.pdf"));
+            return;
+        }
+        if (asked.kind != Prompts::Asked::Box)
+            return;
+        auto* box = qobject_cast<SMessageBox*>(asked.dialog);
+        if (!box) {
+            Prompts::setNextAnswer(0);
+            return;
+        }
         // The picture of the box is taken once it is on screen; a box that
         // never shows still gets its answer, and the step's checks fail.
         (void)QTest::qWaitForWindowExposed(box);
         m_boxes << box->message() + (box->cancelShown() ? " [ok/cancel]" : " [ok]");
         shoot("box");
-        return m_answers.isEmpty() ? 1 : m_answers.takeFirst();
+        Prompts::setNextAnswer(m_answers.isEmpty() ? 1 : m_answers.takeFirst());
     });
     DesktopShell::setOpenerForTesting([this](const QString& path) {
         m_opened << path;
         return true;
     });
-    SExportWidget::setSaveFileDialogForTesting(
-        [this](QWidget*, const QString&, const QString&, const QString&) {
-            return m_reports.filePath("chosen.pdf");
-        });
 
     // Remembered from an earlier run: one folder, unticked.
     PathList::save({{m_oldSite, false}});
@@ -207,10 +211,8 @@ void TestJourney::initTestCase()
 void TestJourney::cleanupTestCase()
 {
     m_window.reset();
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
     DesktopShell::setOpenerForTesting({});
-    SExportWidget::setSaveFileDialogForTesting({});
-    PathItem::setFolderChooserForTesting({});
     if (m_fileManager) {
         m_fileManager->kill();
         m_fileManager->waitForFinished();
@@ -331,8 +333,8 @@ void TestJourney::scanTargetDialog()
     shoot("target-dialog");
 
     // Two folders through the folder chooser; the add row stays last.
-    QStringList chosen{m_webRoot, m_elsewhere};
-    PathItem::setFolderChooserForTesting([&chosen] { return chosen.takeFirst(); });
+    Prompts::setNextFolder(m_webRoot);
+    Prompts::setNextFolder(m_elsewhere);
     PathItem* addRow = m_dialog->rowAt(0)->kind() == PathItem::AddRow ? m_dialog->rowAt(0) : nullptr;
     for (int row = 0; !addRow && row < m_dialog->rowCount(); ++row)
         if (m_dialog->rowAt(row)->kind() == PathItem::AddRow)
@@ -340,8 +342,8 @@ void TestJourney::scanTargetDialog()
     QVERIFY(addRow);
     QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
     QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
-    PathItem::setFolderChooserForTesting({});
-    QVERIFY(chosen.isEmpty());
+    QString unused;
+    QVERIFY(!Prompts::takeNextFolder(unused));
     QCOMPARE(m_dialog->rowCount(), 4);
 
     // Tick the old site, untick the folder that is not a web root, deep mode on.

@@ -5,6 +5,7 @@
 #include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "MainWindow.h"
+#include "Prompts.h"
 #include "SVersionMessageBox.h"
 #include "ServiceConfig.h"
 
@@ -62,7 +63,11 @@ void TestMainWindowVersion::init()
 {
     m_shown.clear();
     m_server->setSilent(false);
-    SBaseStyleDialog::setExecHook([this](SBaseStyleDialog* dialog) {
+    Prompts::setWatcher([this](const Prompts::Asked& asked) {
+        QDialog* dialog = asked.dialog;
+        Prompts::setNextAnswer(1);
+        if (!dialog)
+            return;
         Shown shown;
         shown.pos = dialog->pos();
         shown.size = dialog->size();
@@ -74,13 +79,12 @@ void TestMainWindowVersion::init()
                     shown.linkText = label->text();
         }
         m_shown.append(shown);
-        return 1;
     });
 }
 
 void TestMainWindowVersion::cleanup()
 {
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
 }
 
 void TestMainWindowVersion::offerShowsTheBox_data()

@@ -2,7 +2,7 @@
 // the links, stopping with confirmation, the elapsed time and the cleanup before a scan.
 #include "AsyncScanThread.h"
 #include "InScanWidget.h"
-#include "SBaseStyleDialog.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SProgressBar.h"
@@ -66,7 +66,7 @@ private slots:
 
 void TestInScanWidget::cleanup()
 {
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
 }
 
 void TestInScanWidget::construction()
@@ -222,12 +222,12 @@ void TestInScanWidget::stopConfirmed()
 
     QString asked;
     bool cancelShown = false;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* dialog) {
-        auto* box = qobject_cast<SMessageBox*>(dialog);
+    Prompts::setWatcher([&](const Prompts::Asked& prompt) {
+        auto* box = qobject_cast<SMessageBox*>(prompt.dialog);
         asked = box->message();
         cancelShown = box->cancelShown();
-        return 1;
     });
+    Prompts::setNextAnswer(1);
     page.stopButton()->click();
     QCOMPARE(asked, QString("scan is in progress, sure to stop scan?"));
     QVERIFY(cancelShown);
@@ -252,7 +252,7 @@ void TestInScanWidget::stopDeclinedKeepsScanning()
     page.show();
     page.startScan({app.path()}, false);
     QTRY_VERIFY_WITH_TIMEOUT(engineAlive(app), 20000);
-    SBaseStyleDialog::setExecHook([](SBaseStyleDialog*) { return 0; });
+    Prompts::setNextAnswer(0);
     page.stopButton()->click();
     QCOMPARE(page.pageState(), int(InScanWidget::Scanning));
     QVERIFY(page.timer()->isActive());
@@ -270,10 +270,10 @@ void TestInScanWidget::stopAnsweredAfterScanEnded()
     InScanWidget page;
     page.show();
     page.startScan({app.path()}, false);
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) -> int {
-        QTest::qWaitFor([&] { return page.pageState() == InScanWidget::Finished; }, 20000);
-        return 1;
+    Prompts::setWatcher([&](const Prompts::Asked&) {
+        (void)QTest::qWaitFor([&] { return page.pageState() == InScanWidget::Finished; }, 20000);
     });
+    Prompts::setNextAnswer(1);
     page.stopButton()->click();
     QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 2 webshells"));
     QVERIFY(!page.viewLink()->isHidden());

@@ -3,6 +3,7 @@
 #include "PathDialog.h"
 #include "PathItem.h"
 #include "PathList.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 #include "SSettings.h"
@@ -52,9 +53,9 @@ private:
     // Adds a folder the way the user does: the add row's button, answered by the chooser hook.
     static void addThroughChooser(PathDialog& dialog, const QString& folder)
     {
-        PathItem::setFolderChooserForTesting([folder] { return folder; });
+        Prompts::setNextFolder(folder);
         dialog.rowAt(0)->addButton()->click();
-        PathItem::setFolderChooserForTesting({});
+        Prompts::clear();
     }
     static void clickCheckBox(PathDialog& dialog, int row) { dialog.rowAt(row)->checkBox()->click(); }
     static Entries rows(const PathDialog& dialog)
@@ -68,7 +69,7 @@ private:
 
 void TestPathDialog::cleanup()
 {
-    PathItem::setFolderChooserForTesting({});
+    Prompts::clear();
 }
 
 void TestPathDialog::firstStartShowsAddRowOnly()
@@ -158,12 +159,13 @@ void TestPathDialog::cancelledChooserAddsNothing()
 {
     AppDirFixture app;
     PathDialog dialog;
-    PathItem::setFolderChooserForTesting([] { return QString(); });
+    Prompts::setNextFolder(QString());
+    Prompts::setNextFolder(QString());
     dialog.rowAt(0)->addButton()->click();
     // The "add" label opens the chooser as well.
     QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
     QCOMPARE(dialog.rowCount(), 1);
-    PathItem::setFolderChooserForTesting([] { return QString("/srv/x"); });
+    Prompts::setNextFolder("/srv/x");
     QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
     QCOMPARE(dialog.rowCount(), 2);
 }

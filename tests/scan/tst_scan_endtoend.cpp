@@ -7,7 +7,7 @@
 #include "PathDialog.h"
 #include "PathItem.h"
 #include "PathList.h"
-#include "SBaseStyleDialog.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SPushButton.h"
@@ -49,8 +49,7 @@ void TestScanEndToEnd::initTestCase()
 
 void TestScanEndToEnd::cleanup()
 {
-    SBaseStyleDialog::setExecHook({});
-    PathItem::setFolderChooserForTesting({});
+    Prompts::clear();
 }
 
 bool TestScanEndToEnd::makeWebRoot()
@@ -123,18 +122,18 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     // The close button is refused with a notice while the scan runs.
     QString notice;
     bool cancelShown = true;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* box) {
-        notice = qobject_cast<SMessageBox*>(box)->message();
-        cancelShown = qobject_cast<SMessageBox*>(box)->cancelShown();
-        return 1;
+    Prompts::setWatcher([&](const Prompts::Asked& asked) {
+        notice = qobject_cast<SMessageBox*>(asked.dialog)->message();
+        cancelShown = qobject_cast<SMessageBox*>(asked.dialog)->cancelShown();
     });
+    Prompts::setNextAnswer(1);
     QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
     QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(77); }); // only if nothing quit before
     QCOMPARE(QApplication::exec(), 77);
     QCOMPARE(notice, QString("scan is in progress, please retry later"));
     QVERIFY(!cancelShown);
     QVERIFY(window.isVisible());
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
 
     // The summary reads the number of rows found.
     QTRY_COMPARE_WITH_TIMEOUT(inScan->pageState(), int(InScanWidget::Finished), 120000);
@@ -156,10 +155,9 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QVERIFY(inScan->reportLink()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 60000);
     QString question;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* box) {
-        question = qobject_cast<SMessageBox*>(box)->message();
-        return 1;
-    });
+    Prompts::setWatcher(
+        [&](const Prompts::Asked& asked) { question = qobject_cast<SMessageBox*>(asked.dialog)->message(); });
+    Prompts::setNextAnswer(1);
     QVERIFY2(inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
     inScan->stopButton()->click();
     QCOMPARE(question, QString("scan is in progress, sure to stop scan?"));
@@ -170,7 +168,7 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QVERIFY(inScan->viewLink()->isHidden());
 
     // With no scan running the close button ends the program with 0.
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
     QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);

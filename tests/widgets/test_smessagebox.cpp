@@ -1,6 +1,7 @@
 // SMessageBox and SVersionMessageBox: build, texts, buttons, exec() results
-// (through real clicks in a running exec() and through the test hook), fixed
+// (through real clicks in a running exec() and through answers queued in Prompts), fixed
 // size, links.
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SStaticButton.h"
@@ -17,13 +18,14 @@ class TestSMessageBox : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { SBaseStyleDialog::setExecHook({}); }
+    void cleanup() { Prompts::clear(); }
 
     void construction();
     void okOnlyHidesCancelForGood();
     void execResultFromClicks_data();
     void execResultFromClicks();
-    void execHookAnswersWithoutBlocking();
+    void promptsAnswerWithoutBlocking();
+    void queuedAnswersAreTakenInOrder();
     void childBoxKeepsPositionInParent();
     void longMessageDoesNotGrowBox();
     void messageIsPlainText();
@@ -113,16 +115,18 @@ void TestSMessageBox::execResultFromClicks()
     QVERIFY(!box.isVisible());
 }
 
-void TestSMessageBox::execHookAnswersWithoutBlocking()
+void TestSMessageBox::promptsAnswerWithoutBlocking()
 {
     QList<QString> seen;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* dialog) {
+    Prompts::setWatcher([&](const Prompts::Asked& asked) {
+        QDialog* dialog = asked.dialog;
         auto* box = qobject_cast<SMessageBox*>(dialog);
         seen.append(box ? box->message() : QString("?"));
-        // The hook sees the box on screen, placed and filled.
+        // The watcher sees the box on screen, placed and filled.
         if (dialog->isHidden() || dialog->pos() != QPoint(205, 90))
-            return -1;
-        return box->cancelShown() ? 0 : 1;
+            Prompts::setNextAnswer(-1);
+        else
+            Prompts::setNextAnswer(box->cancelShown() ? 0 : 1);
     });
     QWidget parent;
     parent.resize(810, 610);
@@ -138,15 +142,46 @@ void TestSMessageBox::execHookAnswersWithoutBlocking()
     QVERIFY(notice.isHidden());
     QCOMPARE(seen, (QList<QString>{"stop?", "busy"}));
 
-    // A hook may click the real button; the click's done() is what counts.
-    SBaseStyleDialog::setExecHook([](SBaseStyleDialog* dialog) {
-        auto* box = static_cast<SMessageBox*>(dialog);
+    // A watcher may click the real button; the click's done() is what counts.
+    Prompts::setWatcher([](const Prompts::Asked& asked) {
+        auto* box = static_cast<SMessageBox*>(asked.dialog);
         QTest::mouseClick(box->okButton(), Qt::LeftButton, {}, QPoint(50, 13));
-        return dialog->result();
     });
     SMessageBox clickedBox(&parent);
     clickedBox.setMessage("go?", false);
     QCOMPARE(clickedBox.exec(), 1);
+}
+
+// Each kind of prompt takes from its own queue, first in first out; clear() forgets them all.
+void TestSMessageBox::queuedAnswersAreTakenInOrder()
+{
+    Prompts::setNextAnswer(0);
+    Prompts::setNextFolder("/srv/a");
+    Prompts::setNextAnswer(1);
+    Prompts::setNextFileName("/tmp/r.pdf");
+    Prompts::setNextFolder(QString());
+    SMessageBox first;
+    first.setMessage("one", false);
+    SMessageBox second;
+    second.setMessage("two", false);
+    QCOMPARE(first.exec(), 0);
+    QCOMPARE(Prompts::chooseFolder(nullptr, QString()), QString("/srv/a"));
+    QCOMPARE(second.exec(), 1);
+    QCOMPARE(Prompts::chooseFolder(nullptr, QString()), QString());
+    QCOMPARE(Prompts::saveFileName(nullptr, QString(), QString(), "CSV (*.csv);;"), QString("/tmp/r.pdf"));
+    QVERIFY(first.isHidden() && second.isHidden());
+    QVERIFY(!Prompts::answering());
+
+    Prompts::setNextAnswer(1);
+    Prompts::setNextFolder("/srv/b");
+    Prompts::setWatcher([](const Prompts::Asked&) {});
+    QVERIFY(Prompts::answering());
+    Prompts::clear();
+    QVERIFY(!Prompts::answering());
+    int answer = 0;
+    QString folder;
+    QVERIFY(!Prompts::takeNextAnswer(answer));
+    QVERIFY(!Prompts::takeNextFolder(folder));
 }
 
 // With the frameless flag alone a box made with a parent is a child widget:

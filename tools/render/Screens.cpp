@@ -1,4 +1,5 @@
 #include "Screens.h"
+#include "Prompts.h"
 
 #include "AppDir.h"
 #include "AsyncScanThread.h"
@@ -211,12 +212,10 @@ QImage deleteConfirmation()
     page->onScanFinished(0, QString());
 
     QImage shot;
-    SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) {
-        shot = renderOnDesktop(&window);
-        return 0; // declined: nothing is deleted
-    });
+    Prompts::setWatcher([&](const Prompts::Asked&) { shot = renderOnDesktop(&window); });
+    Prompts::setNextAnswer(0); // declined: nothing is deleted
     page->onDeleteFile(page->tableView()->model()->index(0, 2));
-    SBaseStyleDialog::setExecHook({});
+    Prompts::clear();
     return shot;
 }
 
