@@ -5,7 +5,9 @@
 #include "DesktopShell.h"
 #include "EngineContract.h"
 #include "FileLock.h"
+#include "FileTrust.h"
 #include "Prompts.h"
+#include "Quarantine.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -24,7 +26,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
             Qt::QueuedConnection);
     connect(m_table, &WebShellTableView::viewFile, this, &InScanWidget::onViewFile);
     connect(m_table, &WebShellTableView::deleteFile, this, &InScanWidget::onDeleteFile);
+    connect(m_table, &WebShellTableView::whiteFile, this, &InScanWidget::onTrustFile);
     connect(m_table, &WebShellTableView::cellDoubleClicked, this, &InScanWidget::onViewFile);
 }
 
@@ -347,14 +349,6 @@ bool fileExists(const QByteArray& name)
     return !name.isEmpty() && ::stat(name.constData(), &info) == 0;
 }
 
-bool unlinkFile(const QByteArray& name, QString& error)
-{
-    if (::unlink(name.constData()) == 0)
-        return true;
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
-
 } // namespace
 
 QString InScanWidget::shownName(const QString& path)
@@ -401,11 +395,14 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     if (box.exec() != 1)
         return;
 
-    qDebug() << "file name " << path;
+    // Not destroyed: the file goes into the quarantine beside the results, whence it can be put
+    // back. Either it is moved whole or it stays where it was.
+    Quarantine quarantine(AppDir::path() + "/" + EngineContract::kQuarantineFolder);
+    const QString type = WebShellDatabase::typeName(index.sibling(index.row(), 1).data().toString());
     QString error;
-    if (!unlinkFile(name, error) && fileExists(name)) {
+    if (!quarantine.add(name, type, &error)) {
         // The file is still on the server: its rows stay, and the user is told.
-        qDebug() << "delete failed:" << error;
+        qWarning() << "quarantine failed:" << error;
         SMessageBox failed(this);
         failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownIn(failed, path)),
                           true);
@@ -413,15 +410,68 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
         failed.exec();
         return;
     }
+    removeRowsOf(name);
+}
 
+void InScanWidget::onTrustFile(const QModelIndex& index)
+{
+    // The engine reads the list when it starts and writes data.db while it runs.
+    if (m_pageState == Scanning)
+        return;
+
+    const QByteArray name = fileNameOf(index);
+    const QString path = pathOf(index);
+    if (!fileExists(name)) {
+        tell(tr("file not exists!"));
+        return;
+    }
+    SMessageBox box(this);
+    box.move(205, 90);
+    box.setMessage(tr("trust file %1? It is not reported again while its content stays the same.")
+                       .arg(shownIn(box, path)),
+                   false);
+    if (box.exec() != 1)
+        return;
+
+    QString reason;
+    switch (FileTrust::trust(name, FileTrust::listFile(), &reason)) {
+    case FileTrust::Trusted:
+        removeRowsOf(name);
+        return;
+    case FileTrust::Gone:
+        tell(tr("file not exists!"));
+        return;
+    case FileTrust::Unreadable: {
+        qWarning() << "trust: cannot read" << path << reason;
+        SMessageBox failed(this);
+        failed.setMessage(tr("could not read file %1, it is not trusted").arg(shownIn(failed, path)), true);
+        failed.move(205, 90);
+        failed.exec();
+        return;
+    }
+    case FileTrust::ListNotWritten:
+        qWarning() << "trust: list not written" << reason;
+        tell(tr("could not write the trust list %1, the file is not trusted").arg(FileTrust::listFile()));
+        return;
+    }
+}
+
+void InScanWidget::tell(const QString& text)
+{
+    SMessageBox box(this);
+    box.setMessage(text, true);
+    box.move(205, 90);
+    box.exec();
+}
+
+void InScanWidget::removeRowsOf(const QByteArray& name)
+{
     TWebShellList list;
     {
         WebShellDatabase store;
-        qDebug() << "filename" << path;
         store.removeFile(name.toStdString());
         store.readAll(list);
     }
-    qDebug() << "get size" << list.size();
     m_table->setList(list);
     m_table->repaint();
     m_foundCount = int(list.size());

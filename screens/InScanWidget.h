@@ -87,12 +87,18 @@ public slots:
     void onScanInfo(const TWebShellList& list, int progress);
     void onScanFinished(int exitCode, const QString& msg);
     void onViewFile(const QModelIndex& index);
+    // Moves the row's file into the quarantine folder beside the results, after confirmation.
     void onDeleteFile(const QModelIndex& index);
+    // Adds the row's file to the trust list, after confirmation; its rows leave table and data.db.
+    void onTrustFile(const QModelIndex& index);
 
 private:
     QWidget* createStatusPanel();
     QWidget* createSummaryPanel();
     void showElapsed();
+    // Drops the rows of one file from data.db and shows what is left.
+    void removeRowsOf(const QByteArray& name);
+    void tell(const QString& text);
 
     std::unique_ptr<AsyncScanThread> m_thread;
     std::unique_ptr<QTimer> m_timer;

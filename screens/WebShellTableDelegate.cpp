@@ -118,7 +118,7 @@ bool WebShellTableDelegate::isOnAction(const QStyleOptionViewItem& option, const
                                        const QPoint& pos)
 {
     if (index.column() == 2)
-        return viewArea(option.rect).contains(pos) ||
+        return viewArea(option.rect).contains(pos) || whiteArea(option.rect).contains(pos) ||
                (deleteArea(option.rect).contains(pos) && index.data(Qt::UserRole).toBool());
     if (index.column() == 1) {
         const QString description = index.data(Qt::DisplayRole).toString();
@@ -186,6 +186,9 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->drawText(viewArea(cell), kCenter, tr("view"));
         painter->setPen(deletable ? kActionColour : QColor(Qt::darkGray));
         painter->drawText(deleteArea(cell), kCenter, tr("delete"));
+        // Both kinds of row may be trusted: a suspicious file is as often the site's own code.
+        painter->setPen(kActionColour);
+        painter->drawText(whiteArea(cell), kCenter, tr("trust"));
     }
     painter->restore();
 }

@@ -6,8 +6,8 @@
 class QFont;
 
 // Paints the three columns of the results table and turns clicks on the painted actions into
-// signals: "view" and "delete" in the operation column (a third, unpainted whitelist area beside
-// them), the advice link in the advice column, and a double click on the path.
+// signals: "view", "delete" and "trust" (the whitelist area) in the operation column, the advice
+// link in the advice column, and a double click on the path.
 class WebShellTableDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -39,8 +39,8 @@ public:
     static QRect adviceTextArea(const QRect& cell, const QString& description, const QFont& font);
     static QRect adviceLinkArea(const QRect& cell, const QString& description, const QFont& font);
 
-    // Whether a press at pos (viewport coordinates) would act: "view", an active "delete" or the
-    // advice link. The view shows the pointing hand there.
+    // Whether a press at pos (viewport coordinates) would act: "view", an active "delete", "trust"
+    // or the advice link. The view shows the pointing hand there.
     static bool isOnAction(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& pos);
 
 signals:

@@ -1,6 +1,10 @@
 #include "WebShellTableModel.h"
 
+#include <QCollator>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -24,6 +28,66 @@ void WebShellTableModel::setList(const TWebShellList& list)
 {
     m_list = list;
     m_checkStates.clear();
+    applySort();
+}
+
+std::vector<int> WebShellTableModel::applySort()
+{
+    std::vector<int> order(m_list.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (m_sortColumn < 0 || m_sortColumn > 2)
+        return order;
+    // Texts as the user reads them: numbers in names by value, Chinese by the locale's rules.
+    QCollator collator;
+    collator.setNumericMode(true);
+    const int column = m_sortColumn;
+    const auto key = [&](const TWebShellItem& item) {
+        const std::string& text = column == 0 ? item.filepath : item.description;
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    };
+    const auto less = [&](int a, int b) {
+        const TWebShellItem& x = m_list[size_t(a)];
+        const TWebShellItem& y = m_list[size_t(b)];
+        if (column == 2)
+            return x.deletable && !y.deletable;
+        return collator.compare(key(x), key(y)) < 0;
+    };
+    // Stable both ways: equal rows keep the engine's order when the order is reversed, too.
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(order.begin(), order.end(), less);
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    TWebShellList sorted;
+    sorted.reserve(m_list.size());
+    for (int old : order)
+        sorted.push_back(std::move(m_list[size_t(old)]));
+    m_list = std::move(sorted);
+    return order;
+}
+
+void WebShellTableModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    const std::vector<int> oldRows = applySort();
+    // Check marks and the view's current and selected rows move with their rows.
+    std::vector<int> newRow(oldRows.size());
+    for (size_t i = 0; i < oldRows.size(); ++i)
+        newRow[size_t(oldRows[i])] = int(i);
+    QMap<int, int> moved;
+    for (auto it = m_checkStates.cbegin(); it != m_checkStates.cend(); ++it)
+        if (it.key() >= 0 && size_t(it.key()) < newRow.size())
+            moved[newRow[size_t(it.key())]] = it.value();
+    m_checkStates = moved;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << (index.row() < int(newRow.size()) ? this->index(newRow[size_t(index.row())], index.column())
+                                                   : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int WebShellTableModel::rowCount(const QModelIndex&) const

@@ -20,10 +20,19 @@ public:
     static constexpr int FileNameRole = Qt::UserRole + 1;
 
     void setHeaderLabels(const QStringList& labels);
-    // Replaces the list with a copy and resets every shown row to unchecked. Does not notify views:
-    // the caller wraps it in beginResetModel()/endResetModel().
+    // Replaces the list with a copy, in the order the user sorted the table by, and resets every
+    // shown row to unchecked. Does not notify views: the caller wraps it in
+    // beginResetModel()/endResetModel().
     void setList(const TWebShellList& list);
+    // The rows as shown: row n of the table is item n.
     const TWebShellList& list() const { return m_list; }
+
+    // Sorts by a column (the header's click): the path, the advice, or in the operation column
+    // confirmed before suspicious. Equal rows keep the engine's order, and so does column -1, the
+    // order before any click: confirmed rows first. Every later list is shown in the same order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,8 +50,13 @@ signals:
     void itemCheckStateChanged(int checked);
 
 private:
+    // Orders m_list by the sort column; returns the rows' old positions in their new order.
+    std::vector<int> applySort();
+
     QStringList m_headerLabels;
     TWebShellList m_list;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Per-row check state; a row without an entry is unchecked. Cleared by setList, which is the
     // same as setting every new row to unchecked, without touching a map entry per row.
     QMap<int, int> m_checkStates;

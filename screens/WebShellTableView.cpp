@@ -32,6 +32,10 @@ WebShellTableView::WebShellTableView(QWidget* parent) : QTableView(parent)
     m_model = new WebShellTableModel;
     m_model->setHeaderLabels({tr("project"), tr("advice"), tr("operation")});
     setModel(m_model);
+    // A click on a header sorts by its column, a second one reverses; until then the engine's
+    // order (confirmed rows first) stands.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     setColumnWidth(0, 350);
     setColumnWidth(1, 240);
     setColumnWidth(2, 100);

@@ -38,7 +38,7 @@ public slots:
 protected:
     // Enter shows the current row's file, Delete asks to delete it, as the row's links do.
     void keyPressEvent(QKeyEvent* event) override;
-    // The pointing hand over "view", an active "delete" and the advice link.
+    // The pointing hand over "view", an active "delete", "trust" and the advice link.
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // A frame around the current row while the table has the keyboard focus.

@@ -6,15 +6,20 @@
 #include "EngineContract.h"
 #include "InScanWidget.h"
 #include "Prompts.h"
+#include "Quarantine.h"
 #include "ResultsFixture.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
+#include "TrustList.h"
 #include "WebShellDatabase.h"
+#include "WebShellTableDelegate.h"
 #include "WebShellTableView.h"
 
 #include <QAbstractItemModel>
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QHeaderView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -366,6 +371,267 @@ private slots:
         QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
         QCOMPARE(page.foundCount(), 1);
         QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
+    }
+
+    // The file goes into the quarantine folder beside the results, with what is needed to put it
+    // back, instead of being destroyed.
+    void deleteMovesTheFileIntoQuarantine()
+    {
+        InScanWidget page;
+        fillResults(page);
+        page.onDeleteFile(rowOf(page, 1));
+
+        QVERIFY(!QFile::exists(site("b.php")));
+        const Quarantine quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder));
+        const QList<Quarantine::Entry> entries = quarantine.entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().originalPath, QFile::encodeName(site("b.php")));
+        QCOMPARE(entries.first().type, QString("PHPSpy"));
+        QCOMPARE(entries.first().size, qint64(QByteArray("<?php @eval($_POST['x']); ?>").size()));
+        QVERIFY(!storedRows(m_appDir->path()).contains("b:" + site("b.php")));
+        QCOMPARE(shownPaths(page).size(), 5);
+        // And it can be put back as it was.
+        QVERIFY(
+            Quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder)).restore(entries.first().id));
+        QFile back(site("b.php"));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("<?php @eval($_POST['x']); ?>"));
+    }
+
+    // No quarantine folder can be made (a file stands in its place): the file stays where it is,
+    // and so do its rows.
+    void deleteWithoutQuarantineKeepsTheFile()
+    {
+        QFile blocker(m_appDir->filePath(EngineContract::kQuarantineFolder));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        InScanWidget page;
+        fillResults(page);
+        const QStringList rowsBefore = storedRows(m_appDir->path());
+        page.onDeleteFile(rowOf(page, 1));
+
+        QVERIFY(QFile::exists(site("b.php")));
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.at(1),
+                 QString("could not delete file %1, it is still on disk [ok]").arg(site("b.php")));
+        QCOMPARE(storedRows(m_appDir->path()), rowsBefore);
+        QCOMPARE(shownPaths(page).size(), 6);
+    }
+
+    void trustConfirmed_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("left"); // rows of data.db afterwards
+        // a.php has rows in both tables; trusting it from either removes them all.
+        const QStringList withoutA{"b:b.php", "b:a.phpx", "s:c.php"};
+        QTest::newRow("confirmed row") << 0 << "a.php" << withoutA;
+        QTest::newRow("suspicious row") << 4 << "a.php" << withoutA;
+        QTest::newRow("suspicious only")
+            << 5 << "c.php" << QStringList{"b:a.php", "b:b.php", "b:a.php", "b:a.phpx", "s:a.php"};
+    }
+
+    void trustConfirmed()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        QFETCH(QStringList, left);
+        InScanWidget page;
+        fillResults(page);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        page.onTrustFile(rowOf(page, row));
+
+        QCOMPARE(m_boxes, QStringList{QString("trust file %1? It is not reported again while its content "
+                                              "stays the same. [ok/cancel]")
+                                          .arg(site(name))});
+        QVERIFY(QFile::exists(site(name)));
+        std::vector<TrustList::Entry> entries;
+        QVERIFY(TrustList::read(m_appDir->filePath(TrustList::kFileName).toStdString(), entries));
+        QCOMPARE(int(entries.size()), 1);
+        QCOMPARE(
+            QString::fromStdString(entries.front().md5),
+            QString(
+                QCryptographicHash::hash("<?php @eval($_POST['x']); ?>", QCryptographicHash::Md5).toHex()));
+        QCOMPARE(QString::fromStdString(entries.front().path), site(name));
+        const QDateTime date =
+            QDateTime::fromString(QString::fromStdString(entries.front().date), "yyyy-MM-dd hh:mm:ss");
+        QVERIFY2(date >= before && date <= QDateTime::currentDateTime(), entries.front().date.c_str());
+        QStringList expected;
+        for (const QString& entry : left)
+            expected << entry.left(2) + site(entry.mid(2));
+        QCOMPARE(storedRows(m_appDir->path()), expected);
+        QCOMPARE(shownPaths(page).size(), expected.size());
+        QVERIFY(!shownPaths(page).contains(site(name)));
+    }
+
+    void trustDeclinedChangesNothing()
+    {
+        InScanWidget page;
+        fillResults(page);
+        const QStringList rowsBefore = storedRows(m_appDir->path());
+        m_answers << 0;
+        page.onTrustFile(rowOf(page, 1));
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(!QFile::exists(m_appDir->filePath(TrustList::kFileName)));
+        QCOMPARE(storedRows(m_appDir->path()), rowsBefore);
+        QCOMPARE(shownPaths(page).size(), 6);
+    }
+
+    void trustFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("file gone") << "gone" << QStringList{"file not exists! [ok]"};
+        // A folder where the file was: there is nothing to hash.
+        QTest::newRow("file unreadable")
+            << "unreadable"
+            << QStringList{
+                   "trust file %1? It is not reported again while its content stays the same. [ok/cancel]",
+                   "could not read file %1, it is not trusted [ok]"};
+        // A folder where the list should be: it can be neither read nor replaced.
+        QTest::newRow("list not writable")
+            << "list"
+            << QStringList{
+                   "trust file %1? It is not reported again while its content stays the same. [ok/cancel]",
+                   "could not write the trust list %2, the file is not trusted [ok]"};
+    }
+
+    // Whatever fails, the user is told, and list, table and data.db stay as they were.
+    void trustFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, boxes);
+        InScanWidget page;
+        fillResults(page);
+        const QString list = m_appDir->filePath(TrustList::kFileName);
+        if (fault == "gone") {
+            QVERIFY(QFile::remove(site("b.php")));
+        } else if (fault == "unreadable") {
+            QVERIFY(QFile::remove(site("b.php")));
+            QVERIFY(QDir(m_site->path()).mkdir("b.php"));
+        } else {
+            QVERIFY(QDir().mkdir(list));
+        }
+        const QStringList rowsBefore = storedRows(m_appDir->path());
+        page.onTrustFile(rowOf(page, 1));
+
+        QStringList expected;
+        for (const QString& box : boxes)
+            expected << QString(box).replace("%1", site("b.php")).replace("%2", list);
+        QCOMPARE(m_boxes, expected);
+        QCOMPARE(QFileInfo(list).isDir(), fault == "list");
+        QVERIFY(!QFileInfo(list).isFile());
+        QCOMPARE(storedRows(m_appDir->path()), rowsBefore);
+        QCOMPARE(shownPaths(page).size(), 6);
+    }
+
+    // The real engine: a trusted file is passed over by the next scan, until its content changes.
+    void trustedFileIsSkippedUntilItChanges()
+    {
+        const QByteArray shell = "<?php @eval($_POST['x']); ?>";
+        QVERIFY(makeRawFile(QFile::encodeName(site("mine.php")), shell));
+        QVERIFY(makeRawFile(QFile::encodeName(site("other.php")), shell + "\n"));
+        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
+        InScanWidget page;
+        auto scan = [&] {
+            page.startScan({m_site->path()}, false);
+            QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 60000);
+        };
+        scan();
+        QCOMPARE(shownPaths(page).size(), 2);
+        const int row = int(shownPaths(page).indexOf(site("mine.php")));
+        QVERIFY(row >= 0);
+        page.onTrustFile(rowOf(page, row));
+        QCOMPARE(shownPaths(page), QStringList{site("other.php")});
+        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
+
+        scan();
+        QCOMPARE(shownPaths(page), QStringList{site("other.php")});
+        QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
+
+        // A changed file is another file: it is reported again.
+        QVERIFY(makeRawFile(QFile::encodeName(site("mine.php")), shell + "// edited\n"));
+        scan();
+        QCOMPARE(shownPaths(page).size(), 2);
+        QVERIFY(shownPaths(page).contains(site("mine.php")));
+    }
+
+    void trustRefusedDuringAScan()
+    {
+        QFile engine(m_appDir->filePath(EngineContract::kProgram));
+        QVERIFY(engine.open(QIODevice::WriteOnly));
+        engine.write("#!/bin/sh\necho 10%\nexec sleep 30\n");
+        engine.close();
+        QVERIFY(engine.setPermissions(engine.permissions() | QFileDevice::ExeOwner));
+        InScanWidget page;
+        page.startScan({m_site->path()}, false);
+        fillResults(page);
+        QTRY_COMPARE(shownPaths(page).size(), 6);
+        page.onTrustFile(rowOf(page, 0));
+        QCOMPARE(m_boxes, QStringList());
+        QVERIFY(!QFile::exists(m_appDir->filePath(TrustList::kFileName)));
+        page.onStopScan(); // answered with OK
+    }
+
+    void actionsAfterSortingActOnTheRowShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("trust") << "trust";
+        QTest::newRow("view") << "view";
+    }
+
+    // Sorted by path, last first, with real clicks on the header and the row's link: the action
+    // takes the file its row shows.
+    void actionsAfterSortingActOnTheRowShown()
+    {
+        QFETCH(QString, action);
+        InScanWidget page;
+        fillResults(page);
+        page.resize(810, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QHeaderView* header = page.tableView()->horizontalHeader();
+        const QPoint onPath(header->sectionViewportPosition(0) + 20, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPath);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPath);
+        QCOMPARE(shownPaths(page), (QStringList{site("c.php"), site("b.php"), site("a.phpx"), site("a.php"),
+                                                site("a.php"), site("a.php")}));
+        // The row acted on shows another file than the same row did before sorting.
+        const int row = action == "delete" ? 2 : 0; // a.phpx (was row 3) or c.php (was row 5)
+        const QString file = action == "delete" ? site("a.phpx") : site("c.php");
+        QCOMPARE(rowOf(page, row, 0).data().toString(), file);
+        const QRect cell = page.tableView()->visualRect(rowOf(page, row));
+        QRect area = WebShellTableDelegate::viewArea(cell);
+        if (action == "delete")
+            area = WebShellTableDelegate::deleteArea(cell);
+        else if (action == "trust")
+            area = WebShellTableDelegate::whiteArea(cell);
+        if (action == "view")
+            QVERIFY(QFile::remove(file)); // so that the view action says which file it looked for
+        QTest::mouseClick(page.tableView()->viewport(), Qt::LeftButton, {}, area.center());
+
+        QVERIFY(!shownPaths(page).contains(file) || action == "view");
+        if (action == "delete") {
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(Quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder))
+                         .entries()
+                         .first()
+                         .originalPath,
+                     QFile::encodeName(file));
+            QVERIFY(QFile::exists(site("c.php")));
+        } else if (action == "trust") {
+            std::vector<TrustList::Entry> entries;
+            QVERIFY(TrustList::read(m_appDir->filePath(TrustList::kFileName).toStdString(), entries));
+            QCOMPARE(QString::fromStdString(entries.at(0).path), file);
+        } else {
+            QCOMPARE(m_informations, QStringList{"no parent|info|file not exists!"});
+        }
+        // The table stays sorted after the action.
+        const QStringList shown = shownPaths(page);
+        QStringList sorted = shown;
+        std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+        QCOMPARE(shown, sorted);
     }
 
     void viewOfAFileAlreadyGone()

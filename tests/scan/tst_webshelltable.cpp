@@ -94,6 +94,9 @@ private slots:
     void doubleClickOnlyOnPath();
     void deleteDrawnGreyWhenNotDeletable();
     void setListClearsSelection();
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void sortMovesMarksAndCurrentRow();
 
 private:
     UrlCatcher m_urls;
@@ -423,7 +426,8 @@ void TestWebShellTable::pointingHandOverLinks_data()
     QTest::newRow("delete") << 0 << "delete" << true;
     QTest::newRow("grey delete") << 1 << "delete" << false;
     QTest::newRow("view of tbl_s row") << 1 << "view" << true;
-    QTest::newRow("whitelist area") << 0 << "white" << false;
+    QTest::newRow("trust link") << 0 << "white" << true;
+    QTest::newRow("trust link of tbl_s row") << 1 << "white" << true;
     QTest::newRow("advice link") << 0 << "link" << true;
     QTest::newRow("advice text") << 0 << "text" << false;
     QTest::newRow("path") << 0 << "path" << false;
@@ -582,8 +586,14 @@ void TestWebShellTable::deleteDrawnGreyWhenNotDeletable()
     QVERIFY(!hasColour(deletable, grey));
     QVERIFY(hasColour(locked, grey));
     QVERIFY(!hasColour(locked, blue));
-    // "view" is blue on both rows.
+    // "view" and "trust" are blue on both rows.
     QVERIFY(hasColour(WebShellTableDelegate::viewArea(view.visualRect(view.model()->index(1, 2))), blue));
+    for (int row : {0, 1}) {
+        const QRect trust = WebShellTableDelegate::whiteArea(view.visualRect(view.model()->index(row, 2)));
+        // Thin letters: no pixel need be the exact colour, so look for blue ones.
+        QVERIFY(bluePixels(image, trust).first <= trust.right());
+        QVERIFY(!hasColour(trust, grey));
+    }
 }
 
 void TestWebShellTable::setListClearsSelection()
@@ -595,6 +605,88 @@ void TestWebShellTable::setListClearsSelection()
     view.setList(sampleList());
     QVERIFY(!view.selectionModel()->hasSelection());
     QCOMPARE(view.model()->rowCount(), 2);
+}
+
+namespace {
+
+// Confirmed and suspicious rows, out of order by path and by advice.
+TWebShellList sortingList()
+{
+    return {
+        {1, "/srv/b/shell10.php", "PHPSpy-x", true},
+        {2, "/srv/a/shell2.php", "JSPCmd-x", true},
+        {3, "/srv/c/x.php", "疑似ASPCmd-x", false},
+        {4, "/srv/a/shell1.php", "PHPEval-x", true},
+    };
+}
+
+QList<int> shownIds(const WebShellTableView& view)
+{
+    QList<int> ids;
+    for (const TWebShellItem& item : view.list())
+        ids << item.id;
+    return ids;
+}
+
+} // namespace
+
+void TestWebShellTable::headerClickSorts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("ascending");
+    QTest::addColumn<QList<int>>("descending");
+    // Numbers in names by value: shell2 before shell10.
+    QTest::newRow("path") << 0 << QList<int>{4, 2, 1, 3} << QList<int>{3, 1, 2, 4};
+    QTest::newRow("advice") << 1 << QList<int>{2, 4, 1, 3} << QList<int>{3, 1, 4, 2};
+    // Confirmed first; equal rows keep the engine's order both ways.
+    QTest::newRow("operation") << 2 << QList<int>{1, 2, 4, 3} << QList<int>{3, 1, 2, 4};
+}
+
+// A real click on a header sorts by its column, a second one reverses, and a new list from the
+// engine is shown in the same order. Row n of the table always is item n of list().
+void TestWebShellTable::headerClickSorts()
+{
+    QFETCH(int, column);
+    QFETCH(QList<int>, ascending);
+    QFETCH(QList<int>, descending);
+    WebShellTableView view;
+    view.resize(900, 300);
+    view.setList(sortingList());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(shownIds(view), (QList<int>{1, 2, 3, 4})); // as the engine's results came
+
+    QHeaderView* header = view.horizontalHeader();
+    const QPoint section(header->sectionViewportPosition(column) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section);
+    QCOMPARE(shownIds(view), ascending);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section);
+    QCOMPARE(shownIds(view), descending);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(view.model()->index(row, 0).data().toString(),
+                 QString::fromStdString(view.list().at(size_t(row)).filepath));
+
+    view.setList(sortingList());
+    QCOMPARE(shownIds(view), descending);
+}
+
+// Sorting keeps the user's marks and the current row on their files.
+void TestWebShellTable::sortMovesMarksAndCurrentRow()
+{
+    WebShellTableView view;
+    view.setList(sortingList());
+    QAbstractItemModel* model = view.model();
+    model->setData(model->index(2, 0), int(Qt::Checked), Qt::CheckStateRole); // id 3
+    view.setCurrentIndex(model->index(1, 0));                                 // id 2
+    view.sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(shownIds(view), (QList<int>{4, 2, 1, 3}));
+    QCOMPARE(model->index(3, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    for (int row : {0, 1, 2})
+        QCOMPARE(model->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(view.currentIndex().row(), 1);
+    view.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(view.currentIndex().row(), 2);
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 QTEST_MAIN(TestWebShellTable)
