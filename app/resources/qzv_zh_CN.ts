@@ -43,7 +43,7 @@
         <source>sure to delete file %1?</source>
         <translation>您确定要删除文件 %1 吗?
 
-        删除的文件不可恢复</translation>
+文件将移入隔离区, 可从隔离区恢复</translation>
     </message>
     <message>
         <source>the scan engine could not be started</source>
@@ -68,6 +68,20 @@
     <message>
         <source>could not delete file %1, it is still on disk</source>
         <translation>无法删除文件 %1, 该文件仍然存在</translation>
+    </message>
+    <message>
+        <source>trust file %1? It is not reported again while its content stays the same.</source>
+        <translation>您确定要信任文件 %1 吗?
+
+文件内容不变时, 以后的扫描不再报告该文件</translation>
+    </message>
+    <message>
+        <source>could not read file %1, it is not trusted</source>
+        <translation>无法读取文件 %1, 未加入信任列表</translation>
+    </message>
+    <message>
+        <source>could not write the trust list %1, the file is not trusted</source>
+        <translation>无法写入信任列表 %1, 该文件未加入信任列表</translation>
     </message>
     <message>
         <source>could not show the file %1</source>
@@ -191,6 +205,10 @@
     <message>
         <source>view</source>
         <translation>查看</translation>
+    </message>
+    <message>
+        <source>trust</source>
+        <translation>信任</translation>
     </message>
 </context>
 <context>

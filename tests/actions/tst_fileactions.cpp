@@ -623,6 +623,7 @@ private slots:
         } else if (action == "trust") {
             std::vector<TrustList::Entry> entries;
             QVERIFY(TrustList::read(m_appDir->filePath(TrustList::kFileName).toStdString(), entries));
+            QCOMPARE(int(entries.size()), 1);
             QCOMPARE(QString::fromStdString(entries.at(0).path), file);
         } else {
             QCOMPARE(m_informations, QStringList{"no parent|info|file not exists!"});

@@ -1,8 +1,9 @@
 // The whole journey of a user, in a real window on a real X display: the start page, the scan
 // target dialog, a scan with the bundled engine whose rows grow while it runs, the summary, show in
-// folder through the file manager on the session bus, deleting a confirmed file, the grey delete of
-// a suspicious one, the three reports, the statistics page, a second scan from an empty table, a
-// stopped scan and quitting. Every step leaves a picture of the screen in the build folder.
+// folder through the file manager on the session bus, deleting a confirmed file into the quarantine,
+// the grey delete of a suspicious one, the three reports, the statistics page, trusting a suspicious
+// file, a second scan from an empty table that passes over it, a stopped scan and quitting. Every step leaves
+// a picture of the screen in the build folder.
 #include "AppDir.h"
 #include "AsyncScanThread.h"
 #include "BeforeScanWidget.h"
@@ -14,6 +15,7 @@
 #include "PathItem.h"
 #include "PathList.h"
 #include "Prompts.h"
+#include "Quarantine.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -21,6 +23,7 @@
 #include "SPushButton.h"
 #include "ScanWidget.h"
 #include "Startup.h"
+#include "TrustList.h"
 #include "WebShellDatabase.h"
 #include "WebShellTableDelegate.h"
 #include "WebShellTableView.h"
@@ -113,6 +116,7 @@ private slots:
     void reports_data();
     void reports();
     void statisticsAndBack();
+    void trustSuspiciousFile();
     void secondScanStartsEmpty();
     void stoppedScan();
     void quit();
@@ -123,6 +127,8 @@ private:
     void shoot(const QString& step);
     // Clicks the painted "view" or "delete" link of a row.
     void clickAction(int row, bool deleteLink);
+    // Clicks the painted "trust" link of a row.
+    void clickTrust(int row);
     // The row showing the file, or -1.
     int rowOf(const QString& path) const;
     // Starts a scan from the start page with what the dialog remembers.
@@ -279,6 +285,15 @@ void TestJourney::clickAction(int row, bool deleteLink)
     const QRect cell = m_table->visualRect(index);
     const QRect area =
         deleteLink ? WebShellTableDelegate::deleteArea(cell) : WebShellTableDelegate::viewArea(cell);
+    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, area.center());
+}
+
+void TestJourney::clickTrust(int row)
+{
+    const QModelIndex index = m_table->model()->index(row, 2);
+    m_table->scrollTo(index);
+    const QRect area = WebShellTableDelegate::whiteArea(m_table->visualRect(index));
+    QVERIFY(m_table->viewport()->rect().contains(area.center()));
     QTest::mouseClick(m_table->viewport(), Qt::LeftButton, {}, area.center());
 }
 
@@ -456,10 +471,14 @@ void TestJourney::deleteConfirmedFile()
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(m_table->model()->rowCount(), m_found);
 
-    // Then OK: gone from disk, table and results file.
+    // Then OK: gone from the web root, table and results file, and kept in the quarantine.
     clickAction(row, true);
     QCOMPARE(m_boxes, QStringList({question, question}));
     QVERIFY(!QFileInfo::exists(path));
+    const QList<Quarantine::Entry> quarantined =
+        Quarantine(m_appDir.filePath(EngineContract::kQuarantineFolder)).entries();
+    QCOMPARE(quarantined.size(), 1);
+    QCOMPARE(quarantined.first().originalPath, QFile::encodeName(path));
     QVERIFY(!shownPaths(m_table).contains(path));
     QVERIFY(!storedPaths().contains(path));
     QCOMPARE(m_table->model()->rowCount(), m_found - 1);
@@ -568,6 +587,37 @@ void TestJourney::statisticsAndBack()
     QCOMPARE(m_table->model()->rowCount(), m_found - 1);
 }
 
+void TestJourney::trustSuspiciousFile()
+{
+    int row = -1;
+    for (int r = 0; r < m_table->model()->rowCount() && row < 0; ++r)
+        if (!m_table->model()->index(r, 2).data(Qt::UserRole).toBool())
+            row = r;
+    QVERIFY2(row >= 0, "no suspicious file among the results");
+    const QString path = shownPaths(m_table).at(row);
+    m_boxes.clear();
+    clickTrust(row);
+    QCOMPARE(m_boxes, QStringList{translated("InScanWidget",
+                                             "trust file %1? It is not reported again while its content "
+                                             "stays the same.")
+                                      .arg(InScanWidget::shownName(path)) +
+                                  " [ok/cancel]"});
+    // Still on disk, listed as trusted, gone from table and results file.
+    QVERIFY(QFileInfo::exists(path));
+    std::vector<TrustList::Entry> trusted;
+    QVERIFY(TrustList::read(m_appDir.filePath(TrustList::kFileName).toStdString(), trusted));
+    QCOMPARE(int(trusted.size()), 1);
+    QCOMPARE(QString::fromStdString(trusted.front().path), path);
+    QVERIFY(!shownPaths(m_table).contains(path));
+    QCOMPARE(shownPaths(m_table), storedPaths());
+    QCOMPARE(m_table->model()->rowCount(), m_found - 2);
+    QCOMPARE(m_inScan->summaryLabel()->text(),
+             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 2));
+    m_shells.remove(path);
+    m_boxes.clear();
+    shoot("trusted");
+}
+
 void TestJourney::secondScanStartsEmpty()
 {
     QTest::mouseClick(m_inScan->returnLink(), Qt::LeftButton);
@@ -576,11 +626,11 @@ void TestJourney::secondScanStartsEmpty()
     QCOMPARE(m_table->model()->rowCount(), 0);
     QCOMPARE(m_inScan->topStack()->currentIndex(), int(InScanWidget::StatusPanel));
     shoot("second-scan-started");
-    // The same folders again: everything but the deleted file is found again.
+    // The same folders again: everything but the quarantined and the trusted file is found again.
     QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
-    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
+    QCOMPARE(m_table->model()->rowCount(), m_found - 2);
     QCOMPARE(m_inScan->summaryLabel()->text(),
-             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 1));
+             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 2));
     shoot("second-scan-done");
 }
 
