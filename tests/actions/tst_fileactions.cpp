@@ -4,6 +4,7 @@
 #include "AppDir.h"
 #include "DesktopShell.h"
 #include "EngineContract.h"
+#include "FileTrust.h"
 #include "InScanWidget.h"
 #include "Prompts.h"
 #include "Quarantine.h"
@@ -525,11 +526,22 @@ private slots:
         QCOMPARE(shownPaths(page).size(), 6);
     }
 
+    void trustedFileIsSkippedUntilItChanges_data()
+    {
+        QTest::addColumn<qint64>("size"); // of mine.php; 0: just the code
+        QTest::newRow("small file") << qint64(0);
+        // The engine hashes the head of a larger file and adds its size: so must the front end.
+        QTest::newRow("larger than the engine hashes") << FileTrust::kHashMaxSize + 4096;
+    }
+
     // The real engine: a trusted file is passed over by the next scan, until its content changes.
     void trustedFileIsSkippedUntilItChanges()
     {
+        QFETCH(qint64, size);
         const QByteArray shell = "<?php @eval($_POST['x']); ?>";
         QVERIFY(makeRawFile(QFile::encodeName(site("mine.php")), shell));
+        if (size > 0) // the rest a hole of zeros
+            QVERIFY(::truncate(QFile::encodeName(site("mine.php")).constData(), size) == 0);
         QVERIFY(makeRawFile(QFile::encodeName(site("other.php")), shell + "\n"));
         QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
         InScanWidget page;
@@ -550,7 +562,10 @@ private slots:
         QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
 
         // A changed file is another file: it is reported again.
-        QVERIFY(makeRawFile(QFile::encodeName(site("mine.php")), shell + "// edited\n"));
+        QFile edited(site("mine.php"));
+        QVERIFY(edited.open(QIODevice::Append));
+        QVERIFY(edited.write("// edited\n") > 0);
+        edited.close();
         scan();
         QCOMPARE(shownPaths(page).size(), 2);
         QVERIFY(shownPaths(page).contains(site("mine.php")));
