@@ -400,7 +400,8 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     Quarantine quarantine(AppDir::path() + "/" + EngineContract::kQuarantineFolder);
     const QString type = WebShellDatabase::typeName(index.sibling(index.row(), 1).data().toString());
     QString error;
-    if (!quarantine.add(name, type, &error)) {
+    // A file that went away meanwhile needs no quarantine: only its rows are left to drop.
+    if (!quarantine.add(name, type, &error) && fileExists(name)) {
         // The file is still on the server: its rows stay, and the user is told.
         qWarning() << "quarantine failed:" << error;
         SMessageBox failed(this);

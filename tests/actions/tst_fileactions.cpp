@@ -399,6 +399,23 @@ private slots:
         QCOMPARE(back.readAll(), QByteArray("<?php @eval($_POST['x']); ?>"));
     }
 
+    // The file goes while the box asks (another administrator removed it): nothing is left to
+    // move, its rows go, and no failure is reported.
+    void deleteOfAFileThatGoesWhileAsked()
+    {
+        InScanWidget page;
+        fillResults(page);
+        Prompts::setWatcher([this](const Prompts::Asked& asked) {
+            m_boxes << qobject_cast<SMessageBox*>(asked.dialog)->message();
+            QFile::remove(site("b.php"));
+            Prompts::setNextAnswer(1);
+        });
+        page.onDeleteFile(rowOf(page, 1));
+        QCOMPARE(m_boxes, QStringList{QString("sure to delete file %1?").arg(site("b.php"))});
+        QVERIFY(!storedRows(m_appDir->path()).contains("b:" + site("b.php")));
+        QCOMPARE(shownPaths(page).size(), 5);
+    }
+
     // No quarantine folder can be made (a file stands in its place): the file stays where it is,
     // and so do its rows.
     void deleteWithoutQuarantineKeepsTheFile()
