@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <fcntl.h>
@@ -147,6 +148,8 @@ void TestQuarantinePage::restoreGivesTheFileBack()
     QVERIFY(stage.exposed());
     Site site(stage);
     const QByteArray path = site.file("shell\xfe.php");
+    // QTemporaryDir cannot name a file whose name is not UTF-8 to remove it.
+    const auto removeFile = qScopeGuard([&] { ::unlink(path.constData()); });
     const QByteArray content = "<?php system($_GET['c']); ?>\n";
     QVERIFY(writeBytes(path, content));
     QCOMPARE(::chmod(path.constData(), 0640), 0);
@@ -170,8 +173,9 @@ void TestQuarantinePage::restoreGivesTheFileBack()
     // A restore that succeeds asks nothing; a box would hang here without an answer.
     QTest::mouseClick(restore, Qt::LeftButton);
 
-    QCOMPARE(bytesOf(path), content);
+    // Looked at before it is read: reading may set the access time.
     const struct stat after = statOf(path);
+    QCOMPARE(bytesOf(path), content);
     QVERIFY(S_ISREG(after.st_mode));
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
     QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
