@@ -65,7 +65,10 @@ QTableWidget* MenuPage::createTable(const QStringList& headers, const char* obje
     auto* table = new QTableWidget(0, int(headers.size()), m_body);
     table->setObjectName(objectName);
     table->setHorizontalHeaderLabels(headers);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The path, first, takes the room the others leave; dates, hashes and types are shown whole.
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->verticalHeader()->hide();
     table->setShowGrid(false);

@@ -26,7 +26,8 @@ public:
 
 protected:
     QWidget* body() const { return m_body; }
-    // A list table in the look of the results table: whole rows, one at a time, not editable.
+    // A list table in the look of the results table: whole rows, one at a time, not editable; the
+    // first column holds a path.
     QTableWidget* createTable(const QStringList& headers, const char* objectName);
     // The text shown in place of an empty list.
     SLabel* createEmptyLabel(const QString& text);

@@ -25,12 +25,10 @@ bool somethingAt(const QByteArray& path)
 } // namespace
 
 QuarantinePage::QuarantinePage(const QString& folder, QWidget* parent)
-    : MenuPage(tr("quarantine"), QSize(640, 420), parent), m_quarantine(folder)
+    : MenuPage(tr("quarantine"), QSize(700, 440), parent), m_quarantine(folder)
 {
     setObjectName("quarantinePage");
     m_table = createTable({tr("original path"), tr("quarantined on"), tr("type")}, "quarantineTable");
-    m_table->setColumnWidth(0, 360);
-    m_table->setColumnWidth(1, 140);
     m_empty = createEmptyLabel(tr("the quarantine is empty"));
     m_restore = createButton(tr("restore"), "restoreButton");
     m_delete = createButton(tr("delete for good"), "deleteButton");

@@ -30,7 +30,8 @@ TitleMenu::TitleMenu(const QString& qzvVersion, QWidget* owner) : QMenu(owner), 
 
 void TitleMenu::popupBelow(QWidget* button)
 {
-    popup(button->mapToGlobal(QPoint(0, button->height())));
+    // The button sits in the window's top right corner: the menu opens leftwards, inside the window.
+    popup(button->mapToGlobal(QPoint(button->width() - sizeHint().width(), button->height())));
 }
 
 void TitleMenu::openTrustList()

@@ -15,7 +15,7 @@ class TitleMenu : public QMenu
 public:
     TitleMenu(const QString& qzvVersion, QWidget* owner);
 
-    // Opens below the button, their left edges in line.
+    // Opens below the button, their right edges in line.
     void popupBelow(QWidget* button);
 
 public slots:

@@ -12,12 +12,10 @@
 #include <QVBoxLayout>
 
 TrustListPage::TrustListPage(const QString& listFile, QWidget* parent)
-    : MenuPage(tr("trust list"), QSize(640, 420), parent), m_file(listFile)
+    : MenuPage(tr("trust list"), QSize(700, 440), parent), m_file(listFile)
 {
     setObjectName("trustListPage");
     m_table = createTable({tr("path"), QStringLiteral("MD5"), tr("trusted on")}, "trustTable");
-    m_table->setColumnWidth(0, 300);
-    m_table->setColumnWidth(1, 190);
     m_empty = createEmptyLabel(tr("no file is trusted"));
     m_remove = createButton(tr("remove"), "removeButton");
 

@@ -67,10 +67,11 @@ void TestTitleMenu::menuButtonOpensTheMenu()
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(entryTexts(menu), QStringList({QString::fromUtf8("信任列表"), QString::fromUtf8("隔离区"),
                                             QString::fromUtf8("关于")}));
-    // Right below the button, not somewhere on the screen.
-    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    // Right below the button, its right edge in line with the button's, inside the window.
+    const QPoint below = button->mapToGlobal(QPoint(button->width(), button->height()));
     QVERIFY(qAbs(menu->geometry().top() - below.y()) <= 2);
-    QVERIFY(qAbs(menu->geometry().left() - below.x()) <= 2);
+    QVERIFY(qAbs(menu->geometry().right() + 1 - below.x()) <= 2);
+    QVERIFY(stage.window()->geometry().contains(menu->geometry()));
     // Styled like the app: the title bar's gold marks the entry under the pointer.
     const QRect first = menu->actionGeometry(menu->actions().at(0));
     QTest::mouseMove(menu, first.center());

@@ -12,6 +12,7 @@
 #include "SExportWidget.h"
 #include "SMessageBox.h"
 #include "SPlot.h"
+#include "SPushButton.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
 #include "TrustList.h"
@@ -26,6 +27,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -240,6 +242,26 @@ QImage pageOverWindow(MainWindow& window, MenuPage& page)
     return shot;
 }
 
+// The title-bar menu as the menu button opens it, the pointer on its first entry.
+QImage titleMenu()
+{
+    MainWindow window;
+    QImage shot = renderOnDesktop(&window);
+    auto* menu = window.findChild<QMenu*>("titleMenu");
+    if (!menu)
+        return shot;
+    auto* button = window.systemButton();
+    menu->popup(button->mapToGlobal(QPoint(button->width() - menu->sizeHint().width(), button->height())));
+    menu->setActiveAction(menu->actions().value(0));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QPainter painter(&shot);
+    painter.drawPixmap(button->mapTo(&window, QPoint(button->width() - menu->width(), button->height())),
+                       menu->grab());
+    menu->close();
+    return shot;
+}
+
 QImage trustListPage()
 {
     ScanStage stage;
@@ -248,7 +270,7 @@ QImage trustListPage()
                        "/var/www/html/wp-content/plugins/ours/admin.php"},
                       {"7d793037a0760186574b0282f2f435e7", "2026-11-05 14:02:41",
                        "/srv/shop/public_html/tools/export.php"},
-                      {"e2fc714c4727ee9395f324cd2e7f331f+104857600", "2026-11-20 18:30:07",
+                      {"e2fc714c4727ee9395f324cd2e7f331f", "2026-11-20 18:30:07",
                        "/srv/shop/public_html/vendor/bundle.jsp"}});
     MainWindow window;
     TrustListPage page(TrustListPage::defaultListFile(), &window);
@@ -332,6 +354,7 @@ const QList<Screen>& screens()
          [] { return inScanPage(true); }},
         {"delete-confirm", "the delete confirmation of a detected file over the scan summary",
          deleteConfirmation},
+        {"title-menu", "the menu of the title bar's menu button over the main window", titleMenu},
         {"trust-list", "the trust list page of the title-bar menu over the main window", trustListPage},
         {"quarantine", "the quarantine page of the title-bar menu over the main window", quarantinePage},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},

@@ -11,8 +11,8 @@ render="$build/tools/render/qzv_render"
 
 # The main window, the scan target dialog with folders, the in-scan page during
 # and after a scan, the export dialog, the statistics page, a message box, and the
-# trust list and quarantine pages of the title-bar menu.
-screens=(main scan-targets in-scan scan-done export statistics messagebox trust-list quarantine)
+# title-bar menu with its trust list and quarantine pages.
+screens=(main scan-targets in-scan scan-done export statistics messagebox title-menu trust-list quarantine)
 out="$top/docs/screenshots"
 mkdir -p "$out"
 # No version service: the pictures need no network.
