@@ -7,6 +7,7 @@
 #include "SPushButton.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
+#include "TitleMenu.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -60,6 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : SMainWindow(parent)
 
     connect(m_close, &SPushButton::clicked, this, &MainWindow::onCloseButtonClicked);
     connect(m_min, &SPushButton::clicked, this, &QWidget::showMinimized);
+    m_menu = new TitleMenu(QZV_VERSION, this);
+    connect(m_system, &SPushButton::clicked, this, [this] { m_menu->popupBelow(m_system); });
     connect(m_versionCheck, &AsyncLoadVersion::hasNewVersion, this, &MainWindow::onHasNewVersion);
     m_versionCheck->start();
 }

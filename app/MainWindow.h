@@ -8,6 +8,7 @@ class QStackedWidget;
 class ScanWidget;
 class SLabel;
 class SPushButton;
+class TitleMenu;
 
 // The one top-level window: title bar, the page area holding the scan page
 // stack, and the footer with the contact line and our links.
@@ -53,4 +54,5 @@ private:
     QLabel* m_webSite = nullptr;
     QLabel* m_blog = nullptr;
     AsyncLoadVersion* m_versionCheck = nullptr;
+    TitleMenu* m_menu = nullptr;
 };

@@ -63,6 +63,42 @@ void setError(std::string* error, const std::string& text)
         *error = text;
 }
 
+// One line of the list as read() takes it; false for comments, blank and malformed lines.
+bool parseLine(std::string line, Entry& entry)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty() || line[0] == '#')
+        return false;
+    const size_t first = line.find('\t');
+    const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos)
+        return false;
+    entry = Entry{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                  unescapePath(line.substr(second + 1))};
+    return isContentHash(entry.md5) && !entry.path.empty();
+}
+
+// Writes text through a temporary file renamed over file, so a reader never sees half a list.
+bool replaceFile(const std::string& file, const std::string& text, std::string* error)
+{
+    const std::string temporary = file + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << text) || !out.flush()) {
+            setError(error, temporary + ": " + std::strerror(errno));
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        setError(error, file + ": " + std::strerror(errno));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string escapePath(const std::string& bytes)
@@ -137,25 +173,44 @@ bool read(const std::string& file, std::vector<Entry>& entries, std::string* err
         return false;
     }
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t first = line.find('\t');
-        const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-        if (second == std::string::npos)
-            continue;
-        Entry entry{line.substr(0, first), line.substr(first + 1, second - first - 1),
-                    unescapePath(line.substr(second + 1))};
-        if (isContentHash(entry.md5) && !entry.path.empty())
+    Entry entry;
+    while (std::getline(in, line))
+        if (parseLine(line, entry))
             entries.push_back(std::move(entry));
-    }
     if (in.bad()) {
         setError(error, file + ": read error");
         return false;
     }
     return true;
+}
+
+bool remove(const std::string& file, const Entry& entry, std::string* error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (errno == ENOENT)
+            return true;
+        setError(error, file + ": " + std::strerror(errno));
+        return false;
+    }
+    std::string kept, line;
+    bool removed = false;
+    Entry other;
+    while (std::getline(in, line)) {
+        if (parseLine(line, other) && other == entry) {
+            removed = true;
+            continue;
+        }
+        kept += line;
+        if (!in.eof())
+            kept += '\n';
+    }
+    if (in.bad()) {
+        setError(error, file + ": read error");
+        return false;
+    }
+    // Nothing to take out: the file stays as it is, not even rewritten.
+    return !removed || replaceFile(file, kept, error);
 }
 
 bool write(const std::string& file, const std::vector<Entry>& entries, std::string* error)
@@ -164,21 +219,7 @@ bool write(const std::string& file, const std::vector<Entry>& entries, std::stri
     text << kHeader;
     for (const Entry& e : entries)
         text << e.md5 << '\t' << e.date << '\t' << escapePath(e.path) << '\n';
-    const std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << text.str()) || !out.flush()) {
-            setError(error, temporary + ": " + std::strerror(errno));
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        setError(error, file + ": " + std::strerror(errno));
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(file, text.str(), error);
 }
 
 } // namespace TrustList

@@ -42,6 +42,9 @@ bool isContentHash(const std::string& text);
 // Reads the list. A missing file is an empty list (true); an unreadable file is false with error
 // set. Malformed lines are skipped.
 bool read(const std::string& file, std::vector<Entry>& entries, std::string* error = nullptr);
+// Takes out every line that reads as entry; every other line, comments included, stays byte for
+// byte. A missing file or an entry no longer listed is no error (the file is then not rewritten).
+bool remove(const std::string& file, const Entry& entry, std::string* error = nullptr);
 // Writes the whole list through a temporary file renamed over the old one, so a reader never
 // sees half a list.
 bool write(const std::string& file, const std::vector<Entry>& entries, std::string* error = nullptr);

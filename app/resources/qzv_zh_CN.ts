@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>%1 (built into the engine)</source>
+        <translation>%1（内置于扫描引擎）</translation>
+    </message>
+    <message>
+        <source>Zorvel Webshell</source>
+        <translation>ZorvelWEBSHELL查杀</translation>
+    </message>
+    <message>
+        <source>about</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>engine version: %1</source>
+        <translation>扫描引擎版本: %1</translation>
+    </message>
+    <message>
+        <source>reading...</source>
+        <translation>读取中...</translation>
+    </message>
+    <message>
+        <source>rules version: %1</source>
+        <translation>规则版本: %1</translation>
+    </message>
+    <message>
+        <source>unavailable</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>version: %1</source>
+        <translation>版本: %1</translation>
+    </message>
+</context>
+<context>
     <name>InScanWidget</name>
     <message>
         <source>Time spent: </source>
@@ -130,6 +165,58 @@
     </message>
 </context>
 <context>
+    <name>QuarantinePage</name>
+    <message>
+        <source>%1 cannot be deleted: %2</source>
+        <translation>无法删除 %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be restored: %2</source>
+        <translation>无法恢复 %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is restored, but not its owner: %2</source>
+        <translation>%1 已恢复，但无法恢复其所有者: %2</translation>
+    </message>
+    <message>
+        <source>a file stands at %1 now; it is not overwritten</source>
+        <translation>原位置已有文件 %1，为免覆盖，未恢复</translation>
+    </message>
+    <message>
+        <source>delete for good</source>
+        <translation>彻底删除</translation>
+    </message>
+    <message>
+        <source>original path</source>
+        <translation>原路径</translation>
+    </message>
+    <message>
+        <source>quarantine</source>
+        <translation>隔离区</translation>
+    </message>
+    <message>
+        <source>quarantined on</source>
+        <translation>隔离时间</translation>
+    </message>
+    <message>
+        <source>restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>sure to delete %1 for good?</source>
+        <translation>您确定要彻底删除 %1 吗?
+删除后无法恢复</translation>
+    </message>
+    <message>
+        <source>the quarantine is empty</source>
+        <translation>隔离区中没有文件</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>类型</translation>
+    </message>
+</context>
+<context>
     <name>SExportWidget</name>
     <message>
         <source>cancel</source>
@@ -194,6 +281,57 @@
     <message>
         <source>return</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>TitleMenu</name>
+    <message>
+        <source>about</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>quarantine</source>
+        <translation>隔离区</translation>
+    </message>
+    <message>
+        <source>trust list</source>
+        <translation>信任列表</translation>
+    </message>
+</context>
+<context>
+    <name>TrustListPage</name>
+    <message>
+        <source>no file is trusted</source>
+        <translation>信任列表为空</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>文件路径</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>sure to remove %1 from the trust list?</source>
+        <translation>您确定要将 %1 移出信任列表吗?
+移出后该文件会重新被扫描</translation>
+    </message>
+    <message>
+        <source>the trust list cannot be changed: %1</source>
+        <translation>无法修改信任列表: %1</translation>
+    </message>
+    <message>
+        <source>the trust list cannot be read: %1</source>
+        <translation>无法读取信任列表: %1</translation>
+    </message>
+    <message>
+        <source>trust list</source>
+        <translation>信任列表</translation>
+    </message>
+    <message>
+        <source>trusted on</source>
+        <translation>信任时间</translation>
     </message>
 </context>
 <context>

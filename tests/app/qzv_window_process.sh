@@ -38,10 +38,13 @@ run_once() {
     grep -q "load stylesheet" "$work/out.log" || fail "$label: the style sheet was not loaded"
     grep -q "Load Translater Failed" "$work/out.log" && fail "$label: the catalogue did not load"
 
-    # The system button (left of minimise and close) does nothing.
+    # The menu button (left of minimise and close) opens its menu and nothing else; Esc closes
+    # the menu again.
     xdotool mousemove --window "$wid" 723 15 click 1
     sleep 0.5
-    kill -0 "$pid" 2>/dev/null || fail "$label: a click on the system button ended qzv"
+    kill -0 "$pid" 2>/dev/null || fail "$label: a click on the menu button ended qzv"
+    xdotool key Escape
+    sleep 0.3
 
     # The close button: 27 x 29 at the panel's top right corner (the panel
     # lies inside the 1-pixel border).

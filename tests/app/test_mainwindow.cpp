@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -47,7 +48,7 @@ private slots:
     void startPageHandsOverScan_data();
     void startPageHandsOverScan();
     void scanNowButtonLogs();
-    void systemButtonDoesNothing();
+    void systemButtonOnlyOpensTheMenu();
     void minimiseButton();
     void closeButtonQuitsWithZero();
     void newVersionBox();
@@ -245,12 +246,17 @@ void TestMainWindow::scanNowButtonLogs()
     QTest::mouseClick(m_window->scanWidget()->startPage()->scanNowButton(), Qt::LeftButton);
 }
 
-void TestMainWindow::systemButtonDoesNothing()
+// The menu button opens its menu (tests/screens follow it to the pages) and does nothing else.
+void TestMainWindow::systemButtonOnlyOpensTheMenu()
 {
     MainWindow* w = m_window.get();
     bool quit = false;
     QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
     QTest::mouseClick(w->systemButton(), Qt::LeftButton);
+    auto* menu = w->findChild<QMenu*>("titleMenu");
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
     QTest::qWait(50);
     QVERIFY(!quit);
     QVERIFY(w->isVisible());

@@ -8,11 +8,16 @@
 #include "MainWindow.h"
 #include "PathDialog.h"
 #include "PathList.h"
+#include "Quarantine.h"
+#include "QuarantinePage.h"
 #include "SExportWidget.h"
 #include "SMessageBox.h"
 #include "SPlot.h"
+#include "SPushButton.h"
 #include "SVersionMessageBox.h"
 #include "ScanWidget.h"
+#include "TrustList.h"
+#include "TrustListPage.h"
 #include "WebShellTableView.h"
 
 #include <QApplication>
@@ -23,9 +28,11 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -219,6 +226,78 @@ QImage deleteConfirmation()
     return shot;
 }
 
+// A page of the title-bar menu over the main window, centred on it as it opens, its first row
+// selected.
+QImage pageOverWindow(MainWindow& window, MenuPage& page)
+{
+    QImage shot = renderOnDesktop(&window);
+    page.showOverOwner();
+    if (auto* table = page.findChild<QTableWidget*>())
+        table->selectRow(0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QPainter painter(&shot);
+    painter.drawPixmap((shot.width() - page.width()) / 2, (shot.height() - page.height()) / 2, page.grab());
+    return shot;
+}
+
+// The title-bar menu as the menu button opens it, the pointer on its first entry.
+QImage titleMenu()
+{
+    MainWindow window;
+    QImage shot = renderOnDesktop(&window);
+    auto* menu = window.findChild<QMenu*>("titleMenu");
+    if (!menu)
+        return shot;
+    auto* button = window.systemButton();
+    menu->popup(button->mapToGlobal(QPoint(button->width() - menu->sizeHint().width(), button->height())));
+    menu->setActiveAction(menu->actions().value(0));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QPainter painter(&shot);
+    painter.drawPixmap(button->mapTo(&window, QPoint(button->width() - menu->width(), button->height())),
+                       menu->grab());
+    menu->close();
+    return shot;
+}
+
+QImage trustListPage()
+{
+    ScanStage stage;
+    TrustList::write(TrustListPage::defaultListFile().toStdString(),
+                     {{"5d41402abc4b2a76b9719d911017c592", "2026-11-02 09:15:00",
+                       "/var/www/html/wp-content/plugins/ours/admin.php"},
+                      {"7d793037a0760186574b0282f2f435e7", "2026-11-05 14:02:41",
+                       "/srv/shop/public_html/tools/export.php"},
+                      {"e2fc714c4727ee9395f324cd2e7f331f", "2026-11-20 18:30:07",
+                       "/srv/shop/public_html/vendor/bundle.jsp"}});
+    MainWindow window;
+    TrustListPage page(TrustListPage::defaultListFile(), &window);
+    return pageOverWindow(window, page);
+}
+
+QImage quarantinePage()
+{
+    ScanStage stage;
+    QTemporaryDir site(QDir::tempPath() + "/www-XXXXXX");
+    QDir(site.path()).mkpath("upload");
+    Quarantine quarantine(QuarantinePage::defaultFolder());
+    const QList<QPair<QString, QString>> files = {{"upload/cmd.jsp", "JSPCmd"},
+                                                  {"upload/cache.php", "PHPCreateFunction"},
+                                                  {"images/logo.php.jpg", "PHPAssert"}};
+    QDir(site.path()).mkpath("images");
+    for (const auto& [name, type] : files) {
+        QFile file(site.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("<?php /* a detected file */ ?>");
+        file.close();
+        quarantine.add(QFile::encodeName(site.filePath(name)), type);
+    }
+    MainWindow window;
+    QuarantinePage page(QuarantinePage::defaultFolder(), &window);
+    return pageOverWindow(window, page);
+}
+
 // Every picture of the bundle at twice its size, the title-bar family on the
 // title bar's gold, the rest on a pale gold, each with its resource path.
 QImage pictureSheet()
@@ -274,6 +353,9 @@ const QList<Screen>& screens()
          [] { return inScanPage(true); }},
         {"delete-confirm", "the delete confirmation of a detected file over the scan summary",
          deleteConfirmation},
+        {"title-menu", "the menu of the title bar's menu button over the main window", titleMenu},
+        {"trust-list", "the trust list page of the title-bar menu over the main window", trustListPage},
+        {"quarantine", "the quarantine page of the title-bar menu over the main window", quarantinePage},
         {"pictures", "every picture of the resource bundle at twice its size", pictureSheet},
     };
     return table;

@@ -10,8 +10,9 @@ render="$build/tools/render/qzv_render"
 [[ -x "$render" ]] || { echo "screenshots: $render is missing; build the qzv_render target first" >&2; exit 1; }
 
 # The main window, the scan target dialog with folders, the in-scan page during
-# and after a scan, the export dialog, the statistics page and a message box.
-screens=(main scan-targets in-scan scan-done export statistics messagebox)
+# and after a scan, the export dialog, the statistics page, a message box, and the
+# title-bar menu with its trust list and quarantine pages.
+screens=(main scan-targets in-scan scan-done export statistics messagebox title-menu trust-list quarantine)
 out="$top/docs/screenshots"
 mkdir -p "$out"
 # No version service: the pictures need no network.
