@@ -2,9 +2,9 @@
 // roots; "恢复" puts a file back with its bytes, owner, mode and times and never over a file that
 // stands at its place now; "彻底删除" deletes an entry only when the user confirms.
 #include "PageWindow.h"
+#include "Prompts.h"
 #include "Quarantine.h"
 #include "QuarantinePage.h"
-#include "SBaseStyleDialog.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 
@@ -22,10 +22,7 @@ namespace {
 // Answers the next message box as the user would: 1 is OK, 0 is Cancel.
 void answerNextBox(int answer)
 {
-    SBaseStyleDialog::setExecHook([answer](SBaseStyleDialog*) {
-        SBaseStyleDialog::setExecHook({});
-        return answer;
-    });
+    Prompts::setNextAnswer(answer);
 }
 
 // Raw POSIX calls: QFile cannot name a file whose name is not UTF-8.
@@ -84,7 +81,7 @@ class TestQuarantinePage : public QObject
 
 private slots:
     void initTestCase() { PageWindow::loadLookAndLanguage(); }
-    void cleanup() { SBaseStyleDialog::setExecHook({}); }
+    void cleanup() { Prompts::clear(); }
 
     void listsTheEntries();
     void emptyQuarantine();

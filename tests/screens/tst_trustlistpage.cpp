@@ -2,7 +2,7 @@
 // off (after a confirmation) rewrites the file with every other line kept byte for byte, lines
 // another writer added in the meantime included.
 #include "PageWindow.h"
-#include "SBaseStyleDialog.h"
+#include "Prompts.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 #include "TrustList.h"
@@ -16,10 +16,7 @@ namespace {
 // Answers the next message box as the user would: 1 is OK, 0 is Cancel.
 void answerNextBox(int answer)
 {
-    SBaseStyleDialog::setExecHook([answer](SBaseStyleDialog*) {
-        SBaseStyleDialog::setExecHook({});
-        return answer;
-    });
+    Prompts::setNextAnswer(answer);
 }
 
 const QByteArray kHeader = "# qzv trust list: MD5, date and path of each trusted file, tab-separated\n";
@@ -66,7 +63,7 @@ class TestTrustListPage : public QObject
 
 private slots:
     void initTestCase() { PageWindow::loadLookAndLanguage(); }
-    void cleanup() { SBaseStyleDialog::setExecHook({}); }
+    void cleanup() { Prompts::clear(); }
 
     void listsTheEntries();
     void emptyList();
