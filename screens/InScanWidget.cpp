@@ -5,6 +5,7 @@
 #include "DesktopShell.h"
 #include "EngineContract.h"
 #include "FileLock.h"
+#include "Logging.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -14,7 +15,6 @@
 #include "WebShellTableModel.h"
 #include "WebShellTableView.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -37,9 +37,10 @@ InScanWidget::InformationBox& informationBoxHook()
     return hook;
 }
 
-SLabel* createLink(const QString& text, QWidget* parent)
+SLabel* createLink(const QString& text, const QString& name, QWidget* parent)
 {
     auto* link = new SLabel(text, parent);
+    link->setObjectName(name);
     link->setLabelStyle("#156BBD", 12, text, false);
     link->setCursor(Qt::PointingHandCursor);
     return link;
@@ -55,6 +56,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_exportDialog = std::make_unique<SExportWidget>();
 
     m_topStack = new QStackedWidget(this);
+    m_topStack->setObjectName("topStack");
     m_topStack->setFixedHeight(100);
     m_topStack->addWidget(createStatusPanel());
     m_topStack->addWidget(createSummaryPanel());
@@ -64,6 +66,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     auto* tableLayout = new QVBoxLayout(tableArea);
     tableLayout->setContentsMargins(10, 10, 10, 10);
     m_table = new WebShellTableView(this);
+    m_table->setObjectName("tableView");
     m_table->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(m_table);
 
@@ -93,8 +96,10 @@ QWidget* InScanWidget::createStatusPanel()
 {
     auto* panel = new QWidget(this);
     m_statusLabel = new SLabel(tr("scanning, please wait..."), panel);
+    m_statusLabel->setObjectName("statusLabel");
     m_statusLabel->setLabelStyle("black", 13, QString(), false);
     m_stopButton = new SPushButton(":/images/btn", 2, panel);
+    m_stopButton->setObjectName("stopButton");
     m_stopButton->setText(tr("stop"));
     m_stopButton->setCursor(Qt::PointingHandCursor);
     m_progressBar = new SProgressBar(panel);
@@ -104,6 +109,7 @@ QWidget* InScanWidget::createStatusPanel()
     m_timeCaption = new SLabel(tr("Time spent: "), panel);
     m_timeCaption->setLabelStyle("black", 13, QString(), false);
     m_timeLabel = new SLabel(QString(), panel);
+    m_timeLabel->setObjectName("timeLabel");
     m_timeLabel->setLabelStyle("black", 13, QString(), false);
     showElapsed();
 
@@ -128,10 +134,11 @@ QWidget* InScanWidget::createSummaryPanel()
 {
     auto* panel = new QWidget(this);
     m_summaryLabel = new SLabel(QString(), panel);
+    m_summaryLabel->setObjectName("summaryLabel");
     m_summaryLabel->setLabelStyle("black", 25, QString(), true);
-    m_returnLink = createLink(tr("return"), panel);
-    m_reportLink = createLink(tr("report"), panel);
-    m_viewLink = createLink(tr("view"), panel);
+    m_returnLink = createLink(tr("return"), "returnLink", panel);
+    m_reportLink = createLink(tr("report"), "reportLink", panel);
+    m_viewLink = createLink(tr("view"), "viewLink", panel);
 
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(40, 0, 40, 0);
@@ -152,9 +159,9 @@ void InScanWidget::showElapsed()
 
 void InScanWidget::startScan(const QStringList& paths, bool deep)
 {
-    qDebug() << "start scan";
+    qCDebug(lcScreens) << "start scan";
     if (m_pageState == Scanning) {
-        qDebug() << "start scan: a scan is already running";
+        qCDebug(lcScreens) << "start scan: a scan is already running";
         return;
     }
 
@@ -231,13 +238,13 @@ QString InScanWidget::crashReason(const QString& signalNumber)
 
 void InScanWidget::onScanFinished(int exitCode, const QString& msg)
 {
-    qDebug() << "onScanFinished: " << m_foundCount << exitCode;
+    qCDebug(lcScreens) << "onScanFinished: " << m_foundCount << exitCode;
     if (m_pageState != Scanning)
         return;
 
     m_returnLink->show();
     if (exitCode == AsyncScanThread::kEngineNotStarted) {
-        qDebug() << "engine not started:" << msg;
+        qCDebug(lcScreens) << "engine not started:" << msg;
         m_reportLink->hide();
         m_viewLink->hide();
         m_summaryLabel->setText(tr("scan failed %1").arg(tr("the scan engine could not be started")));
@@ -305,7 +312,7 @@ void InScanWidget::onExportReport()
 
 void InScanWidget::onViewResult()
 {
-    qDebug() << "view result";
+    qCDebug(lcScreens) << "view result";
     emit viewPlotPage();
 }
 
@@ -415,11 +422,11 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     if (box.exec() != 1)
         return;
 
-    qDebug() << "file name " << path;
+    qCDebug(lcScreens) << "file name " << path;
     QString error;
     if (!unlinkFile(name, error) && fileExists(name)) {
         // The file is still on the server: its rows stay, and the user is told.
-        qDebug() << "delete failed:" << error;
+        qCDebug(lcScreens) << "delete failed:" << error;
         SMessageBox failed(this);
         failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownIn(failed, path)),
                           true);
@@ -431,11 +438,11 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     TWebShellList list;
     {
         WebShellDatabase store;
-        qDebug() << "filename" << path;
+        qCDebug(lcScreens) << "filename" << path;
         store.removeFile(name.toStdString());
         store.readAll(list);
     }
-    qDebug() << "get size" << list.size();
+    qCDebug(lcScreens) << "get size" << list.size();
     m_table->setList(list);
     m_table->repaint();
     m_foundCount = int(list.size());

@@ -1,9 +1,9 @@
 #include "PathItem.h"
 
+#include "Logging.h"
 #include "SLabel.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +104,7 @@ void PathItem::setFolderChooserForTesting(FolderChooser chooser)
 
 void PathItem::onAddButtonClicked()
 {
-    qDebug() << "onadd button clicked";
+    qCDebug(lcScreens) << "onadd button clicked";
     const QString folder = folderChooser() ? folderChooser()()
                                            : QFileDialog::getExistingDirectory(nullptr, QString(), QString(),
                                                                                QFileDialog::ShowDirsOnly);

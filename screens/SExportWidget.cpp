@@ -2,12 +2,12 @@
 
 #include "AsyncDoReport.h"
 #include "DesktopShell.h"
+#include "Logging.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SPushButton.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -179,7 +179,7 @@ void SExportWidget::onSaveButtonClicked()
 
 void SExportWidget::onReportDone(bool success)
 {
-    qDebug() << "report done:" << success;
+    qCDebug(lcScreens) << "report done:" << success;
     setCursor(Qt::ArrowCursor);
     if (!success) {
         // Keep the choices so the user can correct the name and try again.
@@ -195,6 +195,6 @@ void SExportWidget::onReportDone(bool success)
     done(1);
     // The file the engine wrote: the output name with the format's extension.
     const QString file = QDir::toNativeSeparators(m_job->reportFile());
-    qDebug() << "open " << file;
+    qCDebug(lcScreens) << "open " << file;
     DesktopShell::openPath(file);
 }

@@ -54,7 +54,7 @@ bool rawExists(const QByteArray& path)
 QStringList shownPaths(InScanWidget& page)
 {
     QStringList paths;
-    QAbstractItemModel* model = page.tableView()->model();
+    QAbstractItemModel* model = page.findChild<WebShellTableView*>("tableView")->model();
     for (int row = 0; row < model->rowCount(); ++row)
         paths << model->index(row, 0).data().toString();
     return paths;
@@ -98,12 +98,12 @@ private:
                                                              {"tbl_s", 6, "m4", site("c.php"), "ASPCmd-x"}}));
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        page.tableView()->setList(list);
+        page.findChild<WebShellTableView*>("tableView")->setList(list);
     }
 
     QModelIndex rowOf(InScanWidget& page, int row, int column = 2)
     {
-        return page.tableView()->model()->index(row, column);
+        return page.findChild<WebShellTableView*>("tableView")->model()->index(row, column);
     }
 
 private slots:
@@ -246,7 +246,7 @@ private slots:
         InScanWidget page;
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        page.tableView()->setList(list);
+        page.findChild<WebShellTableView*>("tableView")->setList(list);
         m_answers << 0 << 1;
         page.onDeleteFile(rowOf(page, 0));
         QCOMPARE(m_boxes.size(), 1);
@@ -329,11 +329,15 @@ private slots:
         InScanWidget page;
         page.startScan({m_site->path()}, false);
         QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 60000);
-        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 2 webshells"));
+        QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 2 webshells"));
         const QStringList shown = shownPaths(page);
         const int row = int(shown.indexOf(QString::fromUtf8(escaped)));
         QVERIFY2(row >= 0, qPrintable(shown.join(' ')));
-        QVERIFY(page.tableView()->model()->index(row, 2).data(Qt::UserRole).toBool());
+        QVERIFY(page.findChild<WebShellTableView*>("tableView")
+                    ->model()
+                    ->index(row, 2)
+                    .data(Qt::UserRole)
+                    .toBool());
 
         // View: the file manager is asked for the backdoor's own bytes.
         QProcess fileManager;
@@ -361,7 +365,7 @@ private slots:
         QCOMPARE(shownPaths(page), QStringList{site("other.php")});
         QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
         QCOMPARE(page.foundCount(), 1);
-        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
+        QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 1 webshells"));
     }
 
     void viewOfAFileAlreadyGone()
@@ -396,9 +400,9 @@ private slots:
         InScanWidget page;
         fillResults(page);
         if (doubleClick)
-            emit page.tableView()->cellDoubleClicked(rowOf(page, 1, 0));
+            emit page.findChild<WebShellTableView*>("tableView")->cellDoubleClicked(rowOf(page, 1, 0));
         else
-            emit page.tableView()->viewFile(rowOf(page, 1));
+            emit page.findChild<WebShellTableView*>("tableView")->viewFile(rowOf(page, 1));
 
         QTRY_VERIFY(fileManager.canReadLine());
         QCOMPARE(QString::fromUtf8(fileManager.readLine()),

@@ -180,34 +180,37 @@ void TestMainWindow::startPage()
     ScanWidget* scan = m_window->scanWidget();
     QCOMPARE(m_window->pageContainer()->count(), 1);
     QCOMPARE(m_window->pageContainer()->currentWidget(), scan);
-    QCOMPARE(scan->pageStack()->count(), 4);
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->count(), 4);
     // The stack fills the page area but for a 10-pixel band at the bottom.
-    QCOMPARE(scan->pageStack()->geometry(), QRect(0, 0, scan->width(), scan->height() - 10));
-    QCOMPARE(scan->pageStack()->currentIndex(), 0);
-    QCOMPARE(scan->pageStack()->widget(0), scan->startPage());
-    QPushButton* now = scan->startPage()->scanNowButton();
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->geometry(),
+             QRect(0, 0, scan->width(), scan->height() - 10));
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->currentIndex(), 0);
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->widget(0),
+             scan->findChild<BeforeScanWidget*>("startPage"));
+    QPushButton* now =
+        scan->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton");
     QCOMPARE(now->objectName(), QString("scanNowButton"));
     QVERIFY(now->text().isEmpty());
     // The style sheet gives it its 248 x 56 picture, centred on the page.
     QCOMPARE(now->size(), QSize(248, 56));
     const int centre = now->mapTo(m_window.get(), now->rect().center()).x();
     QVERIFY(qAbs(centre - 405) <= 2);
-    QCOMPARE(scan->returnLabel()->text(), QString::fromUtf8("返回"));
-    QCOMPARE(scan->returnLabel()->styleSheet(),
+    QCOMPARE(scan->findChild<SLabel*>("returnLabel")->text(), QString::fromUtf8("返回"));
+    QCOMPARE(scan->findChild<SLabel*>("returnLabel")->styleSheet(),
              QString("QLabel{color:#156BBD; font-size:12px; font: normal}"));
 }
 
 void TestMainWindow::pageNavigation()
 {
     ScanWidget* scan = m_window->scanWidget();
-    QStackedWidget* stack = scan->pageStack();
+    QStackedWidget* stack = scan->findChild<QStackedWidget*>("pageStack");
     QTest::ignoreMessage(QtDebugMsg, "onStartScan:  QList(\"/var/www\", \"/srv/a b\")");
     scan->onStartScan({"/var/www", "/srv/a b"}, false);
     QCOMPARE(stack->currentIndex(), 1);
     scan->onViewPlotPage();
     QCOMPARE(stack->currentIndex(), 2);
     // The "return" label leads back to the in-scan page.
-    QTest::mouseClick(scan->returnLabel(), Qt::LeftButton);
+    QTest::mouseClick(scan->findChild<SLabel*>("returnLabel"), Qt::LeftButton);
     QCOMPARE(stack->currentIndex(), 1);
     scan->onReturnToMainPage();
     QCOMPARE(stack->currentIndex(), 0);
@@ -225,7 +228,7 @@ void TestMainWindow::startPageHandsOverScan_data()
 void TestMainWindow::startPageHandsOverScan()
 {
     QFETCH(bool, deep);
-    BeforeScanWidget* start = m_window->scanWidget()->startPage();
+    BeforeScanWidget* start = m_window->scanWidget()->findChild<BeforeScanWidget*>("startPage");
     QVERIFY(!start->deepMode());
     QSignalSpy spy(start, &BeforeScanWidget::startScan);
     if (deep)
@@ -235,13 +238,16 @@ void TestMainWindow::startPageHandsOverScan()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{"/var/www/html"});
     QCOMPARE(spy.at(0).at(1).toBool(), deep);
-    QCOMPARE(m_window->scanWidget()->pageStack()->currentIndex(), 1);
+    QCOMPARE(m_window->scanWidget()->findChild<QStackedWidget*>("pageStack")->currentIndex(), 1);
 }
 
 void TestMainWindow::scanNowButtonLogs()
 {
     QTest::ignoreMessage(QtDebugMsg, "show path dialog");
-    QTest::mouseClick(m_window->scanWidget()->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->scanWidget()
+                          ->findChild<BeforeScanWidget*>("startPage")
+                          ->findChild<QPushButton*>("scanNowButton"),
+                      Qt::LeftButton);
 }
 
 void TestMainWindow::systemButtonDoesNothing()
@@ -254,7 +260,7 @@ void TestMainWindow::systemButtonDoesNothing()
     QVERIFY(!quit);
     QVERIFY(w->isVisible());
     QVERIFY(!w->isMinimized());
-    QCOMPARE(w->scanWidget()->pageStack()->currentIndex(), 0);
+    QCOMPARE(w->scanWidget()->findChild<QStackedWidget*>("pageStack")->currentIndex(), 0);
     disconnect(c);
 }
 

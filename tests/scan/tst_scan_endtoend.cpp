@@ -95,12 +95,14 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ScanWidget* pages = window.scanWidget();
     InScanWidget* inScan = pages->inScanPage();
-    WebShellTableView* table = inScan->tableView();
-    PathDialog* dialog = pages->startPage()->pathDialog();
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
+    WebShellTableView* table = inScan->findChild<WebShellTableView*>("tableView");
+    PathDialog* dialog = pages->findChild<BeforeScanWidget*>("startPage")->pathDialog();
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
 
     // Scan now, tick both folders and deep mode, scan.
-    QTest::mouseClick(pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->rowCount(), 3);
     dialog->rowAt(1)->checkBox()->click();
@@ -109,7 +111,7 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     dialog->deepModeBox()->click();
     QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isVisible());
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
     QCOMPARE(inScan->scanThread()->paths(), QStringList({site, bulk}));
     QVERIFY(inScan->scanThread()->deepScan());
@@ -140,20 +142,23 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QTRY_COMPARE_WITH_TIMEOUT(inScan->pageState(), int(InScanWidget::Finished), 120000);
     const int found = table->model()->rowCount();
     QVERIFY2(found >= m_shells / 2, qPrintable(QString("%1 of %2 samples found").arg(found).arg(m_shells)));
-    QCOMPARE(inScan->summaryLabel()->text(), QString("scan done, found %1 webshells").arg(found));
-    QVERIFY(!inScan->reportLink()->isHidden());
-    QVERIFY(!inScan->viewLink()->isHidden());
+    QCOMPARE(inScan->findChild<SLabel*>("summaryLabel")->text(),
+             QString("scan done, found %1 webshells").arg(found));
+    QVERIFY(!inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(!inScan->findChild<SLabel*>("viewLink")->isHidden());
     for (int row = 0; row < found; ++row)
         QVERIFY(table->model()->index(row, 0).data().toString().startsWith(site + "/uploads/"));
 
     // Back to the start page and a second scan, stopped after confirmation.
-    QTest::mouseClick(inScan->returnLink(), Qt::LeftButton);
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
-    QTest::mouseClick(pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(inScan->findChild<SLabel*>("returnLink"), Qt::LeftButton);
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
+    QTest::mouseClick(
+        pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
-    QVERIFY(inScan->reportLink()->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("reportLink")->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 60000);
     QString question;
     SBaseStyleDialog::setExecHook([&](SBaseStyleDialog* box) {
@@ -161,13 +166,13 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
         return 1;
     });
     QVERIFY2(inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
-    inScan->stopButton()->click();
+    inScan->findChild<SPushButton*>("stopButton")->click();
     QCOMPARE(question, QString("scan is in progress, sure to stop scan?"));
     QCOMPARE(inScan->pageState(), int(InScanWidget::Finished));
-    QCOMPARE(inScan->summaryLabel()->text(),
+    QCOMPARE(inScan->findChild<SLabel*>("summaryLabel")->text(),
              QString("scan canceled, found %1 webshells").arg(inScan->foundCount()));
-    QVERIFY(inScan->reportLink()->isHidden());
-    QVERIFY(inScan->viewLink()->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("viewLink")->isHidden());
 
     // With no scan running the close button ends the program with 0.
     SBaseStyleDialog::setExecHook({});

@@ -99,13 +99,13 @@ QImage statisticsPage()
 {
     MainWindow window;
     ScanWidget* pages = window.scanWidget();
-    pages->chart()->setTypeCounts({{"", 1},
-                                   {"ASPCmd", 2},
-                                   {"JSPSpy", 1},
-                                   {"PHPSpy", 6},
-                                   {QString::fromUtf8("一句话木马"), 4},
-                                   {"WebShell", 3}});
-    pages->pageStack()->setCurrentIndex(ScanWidget::StatisticsPage);
+    pages->findChild<SPlot*>("chart")->setTypeCounts({{"", 1},
+                                                      {"ASPCmd", 2},
+                                                      {"JSPSpy", 1},
+                                                      {"PHPSpy", 6},
+                                                      {QString::fromUtf8("一句话木马"), 4},
+                                                      {"WebShell", 3}});
+    pages->findChild<QStackedWidget*>("pageStack")->setCurrentIndex(ScanWidget::StatisticsPage);
     return renderOnDesktop(&window);
 }
 
@@ -215,7 +215,7 @@ QImage deleteConfirmation()
         shot = renderOnDesktop(&window);
         return 0; // declined: nothing is deleted
     });
-    page->onDeleteFile(page->tableView()->model()->index(0, 2));
+    page->onDeleteFile(page->findChild<WebShellTableView*>("tableView")->model()->index(0, 2));
     SBaseStyleDialog::setExecHook({});
     return shot;
 }
