@@ -39,12 +39,6 @@ public:
     // Path rows only.
     void setCheckState(int state);
 
-    QCheckBox* checkBox() const { return m_checkBox; }
-    QLabel* pathLabel() const { return m_pathLabel; }
-    QPushButton* removeButton() const { return m_removeButton; }
-    QPushButton* addButton() const { return m_addButton; }
-    SLabel* addLabel() const { return m_addLabel; }
-
     // Tests stand in for the system's folder chooser; an empty function restores it. The chooser
     // returns the folder picked, or an empty text when cancelled.
     using FolderChooser = std::function<QString()>;

@@ -78,9 +78,11 @@ SExportWidget::SExportWidget(QWidget* parent) : SBaseStyleDialog(parent)
     m_name->setFixedSize(248, 26);
     m_name->setText("report.pdf");
     m_browse = new SLabel(QString(), body);
+    m_browse->setObjectName("browseIcon");
     m_browse->setPixmap(QPixmap(":/images/view"));
     m_browse->setCursor(Qt::PointingHandCursor);
     m_save = new SPushButton(":/images/btn", 2, body);
+    m_save->setObjectName("saveButton");
     m_save->setText(tr("save"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_browse);

@@ -31,11 +31,7 @@ public:
                                                  const QString& filter)>;
     static void setSaveFileDialogForTesting(SaveFileDialog dialog);
 
-    QLineEdit* nameField() const { return m_name; }
-    QButtonGroup* formatGroup() const { return m_group; }
     QRadioButton* formatButton(int id) const;
-    SPushButton* saveButton() const { return m_save; }
-    SLabel* browseIcon() const { return m_browse; }
     AsyncDoReport* job() const { return m_job; }
 
 public slots:

@@ -29,7 +29,7 @@ signals:
     void cellDescClicked(const QModelIndex& index);
     void itemCheckStateChanged(int checked);
 
-public slots:
+private slots:
     void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
 
 protected:

@@ -23,7 +23,7 @@ class TestStatisticsPage : public QObject
 private:
     static QStringList labels(SPlot* chart)
     {
-        auto ticker = chart->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        auto ticker = chart->findChild<QCustomPlot*>()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
         return ticker ? QStringList(ticker->ticks().values()) : QStringList();
     }
 
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(QFile::remove(appDir.filePath("data.db")));
         pages.onViewPlotPage();
         QCOMPARE(labels(pages.findChild<SPlot*>("chart")), QStringList());
-        QCOMPARE(pages.findChild<SPlot*>("chart")->plot()->yAxis->range(), QCPRange(0, 1));
+        QCOMPARE(pages.findChild<SPlot*>("chart")->findChild<QCustomPlot*>()->yAxis->range(), QCPRange(0, 1));
         AppDir::setPathForTesting(QString());
     }
 

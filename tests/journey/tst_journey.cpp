@@ -291,7 +291,7 @@ void TestJourney::startScanFromStartPage()
         m_pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
         Qt::LeftButton);
     QTRY_VERIFY(m_dialog->isVisible());
-    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
@@ -344,8 +344,8 @@ void TestJourney::scanTargetDialog()
         if (m_dialog->rowAt(row)->kind() == PathItem::AddRow)
             addRow = m_dialog->rowAt(row);
     QVERIFY(addRow);
-    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
-    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
+    QTest::mouseClick(addRow->findChild<QPushButton*>("addItemButton"), Qt::LeftButton);
+    QTest::mouseClick(addRow->findChild<QPushButton*>("addItemButton"), Qt::LeftButton);
     PathItem::setFolderChooserForTesting({});
     QVERIFY(chosen.isEmpty());
     QCOMPARE(m_dialog->rowCount(), 4);
@@ -355,14 +355,14 @@ void TestJourney::scanTargetDialog()
     for (int row = 0; row < m_dialog->rowCount(); ++row) {
         PathItem* item = m_dialog->rowAt(row);
         if (item->path() == m_oldSite || item->path() == m_elsewhere)
-            item->checkBox()->click();
+            item->findChild<QCheckBox*>("checkBox")->click();
         rows << item->path();
     }
     QVERIFY(rows.contains(m_webRoot) && rows.contains(m_elsewhere));
-    QVERIFY(!m_dialog->checkAllBox()->isChecked());
+    QVERIFY(!m_dialog->findChild<QCheckBox*>("checkAllBox")->isChecked());
     QCOMPARE(m_dialog->checkedPaths(), QStringList({m_oldSite, m_webRoot}));
-    m_dialog->deepModeBox()->click();
-    QVERIFY(m_dialog->deepModeBox()->isChecked());
+    m_dialog->findChild<QCheckBox*>("deepModeBox")->click();
+    QVERIFY(m_dialog->findChild<QCheckBox*>("deepModeBox")->isChecked());
     shoot("target-dialog-ticked");
 }
 
@@ -376,7 +376,7 @@ void TestJourney::rowsGrowWhileScanning()
             liveCounts << rows;
     });
 
-    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
@@ -524,13 +524,13 @@ void TestJourney::reports()
              qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     dialog->formatButton(format)->click();
     if (browse)
-        QTest::mouseClick(dialog->browseIcon(), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<SLabel*>("browseIcon"), Qt::LeftButton);
     else
-        dialog->nameField()->setText(m_reports.filePath(typed));
+        dialog->findChild<QLineEdit*>("reportNameEdit")->setText(m_reports.filePath(typed));
     shoot(QString("export-%1").arg(written.section('.', -1)));
 
     m_opened.clear();
-    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<SPushButton*>("saveButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible() || !m_boxes.isEmpty(), 60000);
     QCOMPARE(m_boxes, QStringList());
     const QString file = m_reports.filePath(written);
@@ -549,8 +549,10 @@ void TestJourney::statisticsAndBack()
     QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(),
              int(ScanWidget::StatisticsPage));
     // One bar per type, labelled "type(count)", the counts adding up to the rows.
-    auto ticker =
-        m_pages->findChild<SPlot*>("chart")->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    auto ticker = m_pages->findChild<SPlot*>("chart")
+                      ->findChild<QCustomPlot*>()
+                      ->yAxis->ticker()
+                      .dynamicCast<QCPAxisTickerText>();
     QVERIFY(ticker);
     int total = 0;
     static const QRegularExpression label("^.+\\((\\d+)\\)$");
@@ -561,7 +563,7 @@ void TestJourney::statisticsAndBack()
     }
     QCOMPARE(total, m_table->model()->rowCount());
     // Each label has a line of its own, however many types the scan found.
-    QCPAxis* left = m_pages->findChild<SPlot*>("chart")->plot()->yAxis;
+    QCPAxis* left = m_pages->findChild<SPlot*>("chart")->findChild<QCustomPlot*>()->yAxis;
     auto labelsApart = [&] {
         const double pitch = double(left->axisRect()->height()) / (ticker->ticks().size() + 1);
         return QFontMetrics(left->tickLabelFont()).height() <=

@@ -105,11 +105,11 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
         Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->rowCount(), 3);
-    dialog->rowAt(1)->checkBox()->click();
-    dialog->rowAt(2)->checkBox()->click();
-    QVERIFY(dialog->checkAllBox()->isChecked());
-    dialog->deepModeBox()->click();
-    QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
+    dialog->rowAt(1)->findChild<QCheckBox*>("checkBox")->click();
+    dialog->rowAt(2)->findChild<QCheckBox*>("checkBox")->click();
+    QVERIFY(dialog->findChild<QCheckBox*>("checkAllBox")->isChecked());
+    dialog->findChild<QCheckBox*>("deepModeBox")->click();
+    QTest::mouseClick(dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isVisible());
     QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
@@ -156,7 +156,7 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
         pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
         Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
-    QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
     QVERIFY(inScan->findChild<SLabel*>("reportLink")->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 60000);
