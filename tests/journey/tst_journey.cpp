@@ -603,7 +603,7 @@ void TestJourney::stoppedScan()
     QVERIFY2(m_inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
 
     // The close button is refused while the engine works.
-    QTest::mouseClick(m_window->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
     QCOMPARE(m_boxes,
              QStringList{translated("MainWindow", "scan is in progress, please retry later") + " [ok]"});
     QVERIFY(m_window->isVisible());
@@ -629,8 +629,9 @@ void TestJourney::stoppedScan()
 void TestJourney::quit()
 {
     // With no scan running the close button ends the event loop with 0.
-    QTimer::singleShot(0, m_window.get(),
-                       [this] { QTest::mouseClick(m_window->closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, m_window.get(), [this] {
+        QTest::mouseClick(m_window->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(m_boxes, QStringList());

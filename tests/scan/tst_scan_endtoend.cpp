@@ -130,7 +130,9 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
         cancelShown = qobject_cast<SMessageBox*>(box)->cancelShown();
         return 1;
     });
-    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, &window, [&] {
+        QTest::mouseClick(window.findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(77); }); // only if nothing quit before
     QCOMPARE(QApplication::exec(), 77);
     QCOMPARE(notice, QString("scan is in progress, please retry later"));
@@ -176,7 +178,9 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
 
     // With no scan running the close button ends the program with 0.
     SBaseStyleDialog::setExecHook({});
-    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, &window, [&] {
+        QTest::mouseClick(window.findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
 }
