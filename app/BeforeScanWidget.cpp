@@ -1,8 +1,8 @@
 #include "BeforeScanWidget.h"
 
+#include "Logging.h"
 #include "PathDialog.h"
 
-#include <QDebug>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,7 +33,7 @@ BeforeScanWidget::~BeforeScanWidget()
 
 void BeforeScanWidget::showPathDialog()
 {
-    qDebug() << "show path dialog";
+    qCDebug(lcApp) << "show path dialog";
     if (!m_pathDialog->isVisible()) {
         // The dialog is a window of its own: it opens centred over the main window, wherever that
         // is, rather than where the window system puts new windows (a screen corner without one).

@@ -17,7 +17,6 @@ public:
     explicit BeforeScanWidget(QWidget* parent = nullptr);
     ~BeforeScanWidget() override;
 
-    QPushButton* scanNowButton() const { return m_scanNow; }
     bool deepMode() const { return m_deep; }
     PathDialog* pathDialog() const { return m_pathDialog.get(); }
 
@@ -25,11 +24,13 @@ signals:
     void startScan(const QStringList& sPathList, bool deep);
 
 public slots:
-    // Shows the scan target dialog (not modal; showing it again changes nothing).
-    void showPathDialog();
     // The dialog hands over the checked folders; the deep flag came earlier.
     void onStartScan(const QStringList& sPathList);
     void onSetDeepMode(bool deep);
+
+private slots:
+    // Shows the scan target dialog (not modal; showing it again changes nothing).
+    void showPathDialog();
 
 private:
     QPushButton* m_scanNow = nullptr;

@@ -49,6 +49,7 @@ MainWindow::MainWindow(QWidget* parent) : SMainWindow(parent)
     setWindowTitle(tr("Zorvel Webshell"));
 
     m_pages = new QStackedWidget(this);
+    m_pages->setObjectName("pageContainer");
     m_scanWidget = new ScanWidget;
     m_pages->addWidget(m_scanWidget);
 
@@ -74,10 +75,14 @@ QWidget* MainWindow::createTitleBar()
     m_titleBar->setAttribute(Qt::WA_StyledBackground, true);
 
     m_title = new SLabel(tr("Zorvel Webshell") + QZV_VERSION, m_titleBar);
+    m_title->setObjectName("titleLabel");
     m_title->setLabelStyle("white", 13, QString(), false);
     m_system = new SPushButton(":/images/system", 4, m_titleBar);
     m_min = new SPushButton(":/images/min", 4, m_titleBar);
     m_close = new SPushButton(":/images/close", 4, m_titleBar);
+
+    m_min->setObjectName("minButton");
+    m_close->setObjectName("closeButton");
 
     auto* layout = new QHBoxLayout(m_titleBar);
     layout->addWidget(m_title, 0, Qt::AlignCenter);
@@ -105,10 +110,13 @@ QWidget* MainWindow::createFooter()
     m_footer->setFixedHeight(35);
 
     m_contact = new SLabel(QString(), m_footer);
+    m_contact->setObjectName("contactLabel");
     m_contact->setLabelStyle("#fb9b24", 12, QString::fromUtf8("客服热线: 400-000-0000"), true);
     m_contact->setContentsMargins(0, 4, 0, 0);
     m_webSite = createLinkLabel(kWebSite, QString::fromUtf8(" 官网"), m_footer);
     m_blog = createLinkLabel(kBlog, QString::fromUtf8(" 博客"), m_footer);
+    m_webSite->setObjectName("webSiteLabel");
+    m_blog->setObjectName("blogLabel");
 
     auto* layout = new QHBoxLayout(m_footer);
     layout->addStretch();

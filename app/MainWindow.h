@@ -21,18 +21,8 @@ public:
     static constexpr const char* kWebSite = "https://www.zorvel.example";
     static constexpr const char* kBlog = "https://blog.zorvel.example";
 
-    SPushButton* closeButton() const { return m_close; }
-    SPushButton* minButton() const { return m_min; }
     SPushButton* systemButton() const { return m_system; }
-    SLabel* titleLabel() const { return m_title; }
-    QWidget* titleBar() const { return m_titleBar; }
-    QWidget* footer() const { return m_footer; }
-    SLabel* contactLabel() const { return m_contact; }
-    QLabel* webSiteLabel() const { return m_webSite; }
-    QLabel* blogLabel() const { return m_blog; }
-    QStackedWidget* pageContainer() const { return m_pages; }
     ScanWidget* scanWidget() const { return m_scanWidget; }
-    AsyncLoadVersion* versionCheck() const { return m_versionCheck; }
 
 public slots:
     void onHasNewVersion(const QString& link);

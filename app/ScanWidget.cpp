@@ -2,11 +2,11 @@
 
 #include "BeforeScanWidget.h"
 #include "InScanWidget.h"
+#include "Logging.h"
 #include "SLabel.h"
 #include "SPlot.h"
 #include "WebShellDatabase.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -14,25 +14,30 @@
 ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
 {
     m_stack = new QStackedWidget(this);
+    m_stack->setObjectName("pageStack");
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_stack);
     layout->setContentsMargins(0, 0, 0, 10);
 
     m_beforeScan = new BeforeScanWidget;
+    m_beforeScan->setObjectName("startPage");
     // The in-scan page: progress, live results and the scan summary.
     m_inScan = new InScanWidget;
 
     // The statistics page: a "return" link above the chart of detections per type.
     m_plotPage = new QWidget;
+    m_plotPage->setObjectName("statisticsPage");
     auto* plotLayout = new QVBoxLayout(m_plotPage);
     plotLayout->setSpacing(0);
     plotLayout->setContentsMargins(10, 10, 10, 10);
     m_returnLabel = new SLabel(tr("return"), m_plotPage);
+    m_returnLabel->setObjectName("returnLabel");
     m_returnLabel->setLabelStyle("#156BBD", 12, tr("return"), false);
     m_returnLabel->setContentsMargins(0, 10, 40, 0);
     m_returnLabel->setCursor(Qt::PointingHandCursor);
     plotLayout->addWidget(m_returnLabel, 0, Qt::AlignRight | Qt::AlignTop);
     m_chart = new SPlot;
+    m_chart->setObjectName("chart");
     m_chart->setContentsMargins(0, 20, 0, 0);
     m_chart->setFixedHeight(425);
     plotLayout->addWidget(m_chart);
@@ -51,7 +56,7 @@ ScanWidget::ScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
 
 void ScanWidget::onStartScan(const QStringList& sPathList, bool deep)
 {
-    qDebug() << "onStartScan: " << sPathList;
+    qCDebug(lcApp) << "onStartScan: " << sPathList;
     m_inScan->startScan(sPathList, deep);
     m_stack->setCurrentIndex(InScanPage);
     repaint();

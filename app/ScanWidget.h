@@ -26,12 +26,7 @@ public:
         EmptyPage = 3
     };
 
-    QStackedWidget* pageStack() const { return m_stack; }
-    BeforeScanWidget* startPage() const { return m_beforeScan; }
     InScanWidget* inScanPage() const { return m_inScan; }
-    QWidget* statisticsPage() const { return m_plotPage; }
-    SLabel* returnLabel() const { return m_returnLabel; }
-    SPlot* chart() const { return m_chart; }
 
 public slots:
     void onStartScan(const QStringList& sPathList, bool deep);

@@ -1,7 +1,8 @@
 #include "Startup.h"
 
+#include "Logging.h"
+
 #include <QApplication>
-#include <QDebug>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -28,7 +29,7 @@ void setAppFont(const QStringList& candidates)
         g_appFont = font;
         g_appFont.setPixelSize(12);
         QApplication::setFont(g_appFont);
-        qDebug() << "set font: " << family;
+        qCDebug(lcApp) << "set font: " << family;
         return;
     }
 }
@@ -48,16 +49,16 @@ void loadQtTranslator(QApplication& application)
     if (translator->load(Startup::kQtCatalogue, directory))
         QCoreApplication::installTranslator(translator);
     else
-        qDebug() << "Load Qt translation failed:" << directory + "/" + Startup::kQtCatalogue;
+        qCDebug(lcApp) << "Load Qt translation failed:" << directory + "/" + Startup::kQtCatalogue;
 }
 
 void loadTranslator(QApplication& application, const QString& catalogue)
 {
     auto* translator = new QTranslator(&application);
-    qDebug() << &application << "Load translate file: " << catalogue;
+    qCDebug(lcApp) << &application << "Load translate file: " << catalogue;
     // The resource path is used unchanged: no directory, no suffix added.
     if (!translator->load(catalogue, QString(), QString(), QString()))
-        qDebug() << "Load Translater Failed";
+        qCDebug(lcApp) << "Load Translater Failed";
     QCoreApplication::installTranslator(translator);
 }
 
@@ -70,9 +71,9 @@ void loadStyleSheet(QApplication& application, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "load stylesheet failed";
+        qCDebug(lcApp) << "load stylesheet failed";
         return;
     }
-    qDebug() << "load stylesheet";
+    qCDebug(lcApp) << "load stylesheet";
     application.setStyleSheet(QString::fromLatin1(file.readAll()));
 }

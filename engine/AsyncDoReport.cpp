@@ -2,8 +2,8 @@
 
 #include "AppDir.h"
 #include "EngineProcess.h"
+#include "Logging.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -48,7 +48,7 @@ void AsyncDoReport::run()
     const QString ext = extension(m_format);
     if (ext.isEmpty()) {
         m_failure = QStringLiteral("unknown report format %1").arg(m_format);
-        qDebug() << "report:" << m_failure;
+        qCDebug(lcEngine) << "report:" << m_failure;
         emit reportDone(false);
         return;
     }
@@ -61,7 +61,7 @@ void AsyncDoReport::run()
     const QString program = EngineProcess::programPath();
     const QStringList arguments{QStringLiteral("report"), QStringLiteral("-t"), ext.mid(1),
                                 QStringLiteral("-o"), m_outputPath};
-    qDebug() << "report:" << program << arguments;
+    qCDebug(lcEngine) << "report:" << program << arguments;
     process.start(program, arguments, QIODevice::ReadWrite);
     const bool started = process.waitForStarted();
     if (started)
@@ -88,6 +88,6 @@ void AsyncDoReport::run()
             ok = true;
     }
     if (!ok)
-        qDebug() << "report failed:" << m_failure;
+        qCDebug(lcEngine) << "report failed:" << m_failure;
     emit reportDone(ok);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScanQueue.h"
 #include "TWebShellItem.h"
 
 #include <QMutex>
@@ -48,15 +49,20 @@ public:
     // The command text of the last startEngine, as written to the debug log.
     QString commandText() const;
 
-    // "zv scan "/a" "/b" ": every path quoted and followed by a blank, backslashes turned to
-    // slashes; " deepscan " in deep mode. For the log only; the engine gets engineArguments.
-    static QString buildCommandText(const QStringList& paths, bool deep);
-    // "scan" or "deepscan" followed by one argument per path, backslashes turned to slashes.
-    static QStringList engineArguments(const QStringList& paths, bool deep);
-    // The percentage of one chunk of output: the last blank-separated word before the chunk's
-    // first "%" (the whole chunk when it has none). An empty word keeps the previous value; a word
-    // that is not a number gives 0.
-    static int parseProgress(const QString& chunk, int previous);
+    // The command as the log shows it, the engine's arguments and the progress of a chunk of its
+    // output: see ScanQueue, which runs the scan.
+    static QString buildCommandText(const QStringList& paths, bool deep)
+    {
+        return ScanQueue::commandText(paths, deep);
+    }
+    static QStringList engineArguments(const QStringList& paths, bool deep)
+    {
+        return ScanQueue::engineArguments(paths, deep);
+    }
+    static int parseProgress(const QString& chunk, int previous)
+    {
+        return ScanQueue::parseProgress(chunk, previous);
+    }
 
 signals:
     void scanInfo(const TWebShellList& list, int progress);
@@ -66,19 +72,18 @@ protected:
     void run() override;
 
 private:
-    // Sleeps one poll interval while letting the process collect output and notice the engine's
-    // end; returns early when a stop was requested or the engine ended.
-    void idle(class QProcess& process);
+    // The emissions at the end of a scan: the engine could not start, or it has ended.
+    void reportNotStarted(const ScanQueue& queue);
+    void reportEnd(ScanQueue& queue);
 
     std::atomic_bool m_running{true};
     std::atomic_bool m_stopRequested{false};
-    int m_progress = 0;
     bool m_deepScan = false;
 
     mutable QMutex m_mutex; // guards the fields below, set on the UI thread and read by the worker
     QStringList m_paths;
+    bool m_pathsDeep = false; // the mode startEngine was called in
     QString m_program;
-    QStringList m_arguments;
     QString m_workingDirectory;
     QString m_commandText;
 };

@@ -1,8 +1,8 @@
 #include "DesktopShell.h"
 
 #include "FolderReveal.h"
+#include "Logging.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ void openFolderAndSelect(const QUrl& file, std::function<void()> onNothingShown)
 {
     FolderReveal::showItem(file, [file, onNothingShown = std::move(onNothingShown)]() {
         const QUrl folder = file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
-        qDebug() << "no file manager showed" << file << ", opening its folder";
+        qCDebug(lcPlatform) << "no file manager showed" << file << ", opening its folder";
         if (!openUrl(folder) && onNothingShown)
             onNothingShown();
     });
@@ -56,7 +56,7 @@ bool openUrl(const QUrl& url)
         return testOpener()(QDir::toNativeSeparators(url.toLocalFile()));
     const bool handed = QDesktopServices::openUrl(url);
     if (!handed)
-        qDebug() << "the desktop could not open" << url;
+        qCDebug(lcPlatform) << "the desktop could not open" << url;
     return handed;
 }
 

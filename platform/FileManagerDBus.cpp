@@ -1,5 +1,7 @@
 #include "FileManagerDBus.h"
 
+#include "Logging.h"
+
 #if !defined(Q_OS_WIN)
 
 #include <QDBusConnection>
@@ -9,7 +11,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
-#include <QDebug>
 #include <QUrl>
 
 namespace FileManagerDBus {
@@ -27,7 +28,7 @@ bool fileManagerReachable(QDBusConnection& bus)
         return true;
     const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
     if (!activatable.isValid()) {
-        qDebug() << "cannot list activatable services:" << activatable.error().message();
+        qCDebug(lcPlatform) << "cannot list activatable services:" << activatable.error().message();
         return false;
     }
     return activatable.value().contains(service);
@@ -39,12 +40,12 @@ void showItem(const QUrl& file, std::function<void()> onFailed)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qDebug() << "no session bus:" << bus.lastError().message();
+        qCDebug(lcPlatform) << "no session bus:" << bus.lastError().message();
         onFailed();
         return;
     }
     if (!fileManagerReachable(bus)) {
-        qDebug() << "no file manager on the session bus, running or activatable";
+        qCDebug(lcPlatform) << "no file manager on the session bus, running or activatable";
         onFailed();
         return;
     }
@@ -59,8 +60,8 @@ void showItem(const QUrl& file, std::function<void()> onFailed)
                      [onFailed = std::move(onFailed), uri](QDBusPendingCallWatcher* w) {
                          QDBusPendingReply<> reply = *w;
                          if (reply.isError()) {
-                             qDebug() << "file manager did not show" << uri << ":" << reply.error().name()
-                                      << reply.error().message();
+                             qCDebug(lcPlatform) << "file manager did not show" << uri << ":"
+                                                 << reply.error().name() << reply.error().message();
                              onFailed();
                          }
                          w->deleteLater();

@@ -1,6 +1,7 @@
 #include "MachineIdStore.h"
 
-#include <QDebug>
+#include "Logging.h"
+
 #include <QSettings>
 
 #include <memory>
@@ -33,13 +34,13 @@ bool write(const QString& mid)
 {
     auto store = openStore();
     if (!store->isWritable()) {
-        qDebug() << "machine id not written, store is read-only:" << store->fileName();
+        qCDebug(lcPlatform) << "machine id not written, store is read-only:" << store->fileName();
         return false;
     }
     store->setValue(QLatin1String(kKey), mid);
     store->sync();
     if (store->status() != QSettings::NoError) {
-        qDebug() << "machine id not written:" << store->fileName() << store->status();
+        qCDebug(lcPlatform) << "machine id not written:" << store->fileName() << store->status();
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "EngineContract.h"
 #include "FileLock.h"
 #include "FileTrust.h"
+#include "Logging.h"
 #include "Prompts.h"
 #include "Quarantine.h"
 #include "SExportWidget.h"
@@ -17,7 +18,6 @@
 #include "WebShellTableModel.h"
 #include "WebShellTableView.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -32,9 +32,10 @@
 
 namespace {
 
-SLabel* createLink(const QString& text, QWidget* parent)
+SLabel* createLink(const QString& text, const QString& name, QWidget* parent)
 {
     auto* link = new SLabel(text, parent);
+    link->setObjectName(name);
     link->setLabelStyle("#156BBD", 12, text, false);
     link->setCursor(Qt::PointingHandCursor);
     return link;
@@ -50,6 +51,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     m_exportDialog = std::make_unique<SExportWidget>();
 
     m_topStack = new QStackedWidget(this);
+    m_topStack->setObjectName("topStack");
     m_topStack->setFixedHeight(100);
     m_topStack->addWidget(createStatusPanel());
     m_topStack->addWidget(createSummaryPanel());
@@ -59,6 +61,7 @@ InScanWidget::InScanWidget(QWidget* parent) : SBaseStyleWidget(parent)
     auto* tableLayout = new QVBoxLayout(tableArea);
     tableLayout->setContentsMargins(10, 10, 10, 10);
     m_table = new WebShellTableView(this);
+    m_table->setObjectName("tableView");
     m_table->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(m_table);
 
@@ -89,8 +92,10 @@ QWidget* InScanWidget::createStatusPanel()
 {
     auto* panel = new QWidget(this);
     m_statusLabel = new SLabel(tr("scanning, please wait..."), panel);
+    m_statusLabel->setObjectName("statusLabel");
     m_statusLabel->setLabelStyle("black", 13, QString(), false);
     m_stopButton = new SPushButton(":/images/btn", 2, panel);
+    m_stopButton->setObjectName("stopButton");
     m_stopButton->setText(tr("stop"));
     m_stopButton->setCursor(Qt::PointingHandCursor);
     m_progressBar = new SProgressBar(panel);
@@ -100,6 +105,7 @@ QWidget* InScanWidget::createStatusPanel()
     m_timeCaption = new SLabel(tr("Time spent: "), panel);
     m_timeCaption->setLabelStyle("black", 13, QString(), false);
     m_timeLabel = new SLabel(QString(), panel);
+    m_timeLabel->setObjectName("timeLabel");
     m_timeLabel->setLabelStyle("black", 13, QString(), false);
     showElapsed();
 
@@ -124,10 +130,11 @@ QWidget* InScanWidget::createSummaryPanel()
 {
     auto* panel = new QWidget(this);
     m_summaryLabel = new SLabel(QString(), panel);
+    m_summaryLabel->setObjectName("summaryLabel");
     m_summaryLabel->setLabelStyle("black", 25, QString(), true);
-    m_returnLink = createLink(tr("return"), panel);
-    m_reportLink = createLink(tr("report"), panel);
-    m_viewLink = createLink(tr("view"), panel);
+    m_returnLink = createLink(tr("return"), "returnLink", panel);
+    m_reportLink = createLink(tr("report"), "reportLink", panel);
+    m_viewLink = createLink(tr("view"), "viewLink", panel);
 
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(40, 0, 40, 0);
@@ -148,9 +155,9 @@ void InScanWidget::showElapsed()
 
 void InScanWidget::startScan(const QStringList& paths, bool deep)
 {
-    qDebug() << "start scan";
+    qCDebug(lcScreens) << "start scan";
     if (m_pageState == Scanning) {
-        qDebug() << "start scan: a scan is already running";
+        qCDebug(lcScreens) << "start scan: a scan is already running";
         return;
     }
 
@@ -227,13 +234,13 @@ QString InScanWidget::crashReason(const QString& signalNumber)
 
 void InScanWidget::onScanFinished(int exitCode, const QString& msg)
 {
-    qDebug() << "onScanFinished: " << m_foundCount << exitCode;
+    qCDebug(lcScreens) << "onScanFinished: " << m_foundCount << exitCode;
     if (m_pageState != Scanning)
         return;
 
     m_returnLink->show();
     if (exitCode == AsyncScanThread::kEngineNotStarted) {
-        qDebug() << "engine not started:" << msg;
+        qCDebug(lcScreens) << "engine not started:" << msg;
         m_reportLink->hide();
         m_viewLink->hide();
         m_summaryLabel->setText(tr("scan failed %1").arg(tr("the scan engine could not be started")));
@@ -301,7 +308,7 @@ void InScanWidget::onExportReport()
 
 void InScanWidget::onViewResult()
 {
-    qDebug() << "view result";
+    qCDebug(lcScreens) << "view result";
     emit viewPlotPage();
 }
 
@@ -399,11 +406,12 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
     // back. Either it is moved whole or it stays where it was.
     Quarantine quarantine(AppDir::path() + "/" + EngineContract::kQuarantineFolder);
     const QString type = WebShellDatabase::typeName(index.sibling(index.row(), 1).data().toString());
+    qCDebug(lcScreens) << "file name " << path;
     QString error;
     // A file that went away meanwhile needs no quarantine: only its rows are left to drop.
     if (!quarantine.add(name, type, &error) && fileExists(name)) {
         // The file is still on the server: its rows stay, and the user is told.
-        qWarning() << "quarantine failed:" << error;
+        qCWarning(lcScreens) << "quarantine failed:" << error;
         SMessageBox failed(this);
         failed.setMessage(tr("could not delete file %1, it is still on disk").arg(shownIn(failed, path)),
                           true);
@@ -443,7 +451,7 @@ void InScanWidget::onTrustFile(const QModelIndex& index)
         tell(tr("file not exists!"));
         return;
     case FileTrust::Unreadable: {
-        qWarning() << "trust: cannot read" << path << reason;
+        qCWarning(lcScreens) << "trust: cannot read" << path << reason;
         SMessageBox failed(this);
         failed.setMessage(tr("could not read file %1, it is not trusted").arg(shownIn(failed, path)), true);
         failed.move(205, 90);
@@ -451,7 +459,7 @@ void InScanWidget::onTrustFile(const QModelIndex& index)
         return;
     }
     case FileTrust::ListNotWritten:
-        qWarning() << "trust: list not written" << reason;
+        qCWarning(lcScreens) << "trust: list not written" << reason;
         tell(tr("could not write the trust list %1, the file is not trusted").arg(FileTrust::listFile()));
         return;
     }
@@ -470,9 +478,11 @@ void InScanWidget::removeRowsOf(const QByteArray& name)
     TWebShellList list;
     {
         WebShellDatabase store;
+        qCDebug(lcScreens) << "filename" << name;
         store.removeFile(name.toStdString());
         store.readAll(list);
     }
+    qCDebug(lcScreens) << "get size" << list.size();
     m_table->setList(list);
     m_table->repaint();
     m_foundCount = int(list.size());

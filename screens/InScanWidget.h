@@ -45,16 +45,6 @@ public:
 
     AsyncScanThread* scanThread() const { return m_thread.get(); }
     QTimer* timer() const { return m_timer.get(); }
-    QStackedWidget* topStack() const { return m_topStack; }
-    SLabel* statusLabel() const { return m_statusLabel; }
-    SPushButton* stopButton() const { return m_stopButton; }
-    SProgressBar* progressBar() const { return m_progressBar; }
-    SLabel* timeLabel() const { return m_timeLabel; }
-    SLabel* summaryLabel() const { return m_summaryLabel; }
-    SLabel* returnLink() const { return m_returnLink; }
-    SLabel* reportLink() const { return m_reportLink; }
-    SLabel* viewLink() const { return m_viewLink; }
-    WebShellTableView* tableView() const { return m_table; }
 
     // The reason shown for a failed scan: the engine's closing output up to its first ":", with
     // leading progress lines ("45%") and blank lines passed over.
@@ -80,10 +70,7 @@ signals:
 
 public slots:
     void onStopScan();
-    void onReturnClicked();
     void onTimerUpdate();
-    void onExportReport();
-    void onViewResult();
     void onScanInfo(const TWebShellList& list, int progress);
     void onScanFinished(int exitCode, const QString& msg);
     void onViewFile(const QModelIndex& index);
@@ -91,6 +78,11 @@ public slots:
     void onDeleteFile(const QModelIndex& index);
     // Adds the row's file to the trust list, after confirmation; its rows leave table and data.db.
     void onTrustFile(const QModelIndex& index);
+
+private slots:
+    void onReturnClicked();
+    void onExportReport();
+    void onViewResult();
 
 private:
     QWidget* createStatusPanel();

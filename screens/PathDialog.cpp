@@ -30,6 +30,7 @@ PathDialog::PathDialog(QWidget* parent) : SWidget(parent)
     topBar->setObjectName("PathTopWidget");
     topBar->setAttribute(Qt::WA_StyledBackground, true);
     m_closeButton = new SPushButton(":/images/close", 4, topBar);
+    m_closeButton->setObjectName("closeButton");
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->addStretch();
     topLayout->addWidget(m_closeButton, 0, Qt::AlignTop);
@@ -52,9 +53,12 @@ PathDialog::PathDialog(QWidget* parent) : SWidget(parent)
     bottomBar->setObjectName("PathBottomWidget");
     bottomBar->setAttribute(Qt::WA_StyledBackground, true);
     m_checkAll = new QCheckBox(tr("checkall"), bottomBar);
+    m_checkAll->setObjectName("checkAllBox");
     m_deepMode = new QCheckBox(tr("deep mode"), bottomBar);
+    m_deepMode->setObjectName("deepModeBox");
     m_deepMode->setToolTip(tr("Scanning speed maybe verify slow in deep mode, please be patient"));
     m_scanButton = new SPushButton(":/images/btn", 2, bottomBar);
+    m_scanButton->setObjectName("scanButton");
     m_scanButton->setText(tr("scan"));
     m_scanButton->setCursor(Qt::PointingHandCursor);
     auto* bottomLayout = new QHBoxLayout(bottomBar);

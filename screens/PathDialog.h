@@ -23,11 +23,6 @@ public:
     // Writes the folder list with its check marks to qzv.conf (deep mode is not remembered).
     void savePathList();
 
-    QListWidget* pathList() const { return m_list; }
-    QCheckBox* checkAllBox() const { return m_checkAll; }
-    QCheckBox* deepModeBox() const { return m_deepMode; }
-    SPushButton* scanButton() const { return m_scanButton; }
-    SPushButton* closeButton() const { return m_closeButton; }
     // The row widget of list row n (row 0 is the add row); null outside the list.
     PathItem* rowAt(int row) const;
     int rowCount() const;
@@ -42,8 +37,10 @@ signals:
     void setDeepMode(bool deep);
 
 public slots:
-    void onScanButtonClicked();
     void onCloseButtonClicked();
+
+private slots:
+    void onScanButtonClicked();
     void onCheckBoxClicked(bool clicked);
     void onCheckDeepClicked(bool clicked);
     void onAddPathItem(const QString& path);

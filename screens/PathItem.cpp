@@ -1,10 +1,10 @@
 #include "PathItem.h"
 
+#include "Logging.h"
 #include "Prompts.h"
 #include "SLabel.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,7 +34,9 @@ PathItem::PathItem(const QString& path, QWidget* parent)
 void PathItem::buildPathRow()
 {
     m_checkBox = new QCheckBox(this);
+    m_checkBox->setObjectName("checkBox");
     m_pathLabel = new QLabel(this);
+    m_pathLabel->setObjectName("pathLabel");
     // A folder may be named like markup ("<h1>", "<img ...>"): the name is shown as it is.
     m_pathLabel->setTextFormat(Qt::PlainText);
     m_pathLabel->setToolTip(plainToolTip(m_path));
@@ -64,6 +66,7 @@ void PathItem::buildAddRow()
     m_addButton->setObjectName("addItemButton");
     m_addButton->setCursor(Qt::PointingHandCursor);
     m_addLabel = new SLabel(QString(), this);
+    m_addLabel->setObjectName("addLabel");
     m_addLabel->setLabelStyle("black", 12, tr("add"), false);
     m_addLabel->setCursor(Qt::PointingHandCursor);
 
@@ -91,7 +94,7 @@ void PathItem::setCheckState(int state)
 
 void PathItem::onAddButtonClicked()
 {
-    qDebug() << "onadd button clicked";
+    qCDebug(lcScreens) << "onadd button clicked";
     const QString folder = Prompts::chooseFolder(nullptr, QString());
     if (!folder.isEmpty())
         emit addPathItem(folder);

@@ -37,11 +37,6 @@ public:
     // Path rows only.
     void setCheckState(int state);
 
-    QCheckBox* checkBox() const { return m_checkBox; }
-    QLabel* pathLabel() const { return m_pathLabel; }
-    QPushButton* removeButton() const { return m_removeButton; }
-    QPushButton* addButton() const { return m_addButton; }
-    SLabel* addLabel() const { return m_addLabel; }
 
     static constexpr int kRowHeight = 42;
 

@@ -2,13 +2,13 @@
 
 #include "AsyncDoReport.h"
 #include "DesktopShell.h"
+#include "Logging.h"
 #include "Prompts.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
 #include "SPushButton.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -68,9 +68,11 @@ SExportWidget::SExportWidget(QWidget* parent) : SBaseStyleDialog(parent)
     m_name->setFixedSize(248, 26);
     m_name->setText("report.pdf");
     m_browse = new SLabel(QString(), body);
+    m_browse->setObjectName("browseIcon");
     m_browse->setPixmap(QPixmap(":/images/view"));
     m_browse->setCursor(Qt::PointingHandCursor);
     m_save = new SPushButton(":/images/btn", 2, body);
+    m_save->setObjectName("saveButton");
     m_save->setText(tr("save"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_browse);
@@ -162,7 +164,7 @@ void SExportWidget::onSaveButtonClicked()
 
 void SExportWidget::onReportDone(bool success)
 {
-    qDebug() << "report done:" << success;
+    qCDebug(lcScreens) << "report done:" << success;
     setCursor(Qt::ArrowCursor);
     if (!success) {
         // Keep the choices so the user can correct the name and try again.
@@ -178,6 +180,6 @@ void SExportWidget::onReportDone(bool success)
     done(1);
     // The file the engine wrote: the output name with the format's extension.
     const QString file = QDir::toNativeSeparators(m_job->reportFile());
-    qDebug() << "open " << file;
+    qCDebug(lcScreens) << "open " << file;
     DesktopShell::openPath(file);
 }

@@ -24,11 +24,7 @@ public:
     // ".pdf", ".doc" or ".csv" for a format button id.
     static QString extensionFor(int format);
 
-    QLineEdit* nameField() const { return m_name; }
-    QButtonGroup* formatGroup() const { return m_group; }
     QRadioButton* formatButton(int id) const;
-    SPushButton* saveButton() const { return m_save; }
-    SLabel* browseIcon() const { return m_browse; }
     AsyncDoReport* job() const { return m_job; }
 
 public slots:

@@ -19,8 +19,6 @@ public:
     // Replaces the chart with one bar per entry, in key order from the bottom.
     void setTypeCounts(QMap<QString, int> counts);
 
-    QCustomPlot* plot() const { return m_plot; }
-
 private:
     // Many types leave less room per bar than a slanted label needs: the labels then lie flat in
     // a font small enough that they do not overlap. Runs after each layout of the plot, when the

@@ -1,8 +1,8 @@
 #include "WebShellTableDelegate.h"
 
 #include "EngineContract.h"
+#include "Logging.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -29,6 +29,12 @@ constexpr int kPathGap = 8;
 int actionBase(const QRect& cell)
 {
     return cell.left() + (cell.right() - cell.left() - 99) / 2;
+}
+
+// The text whole when it fits room pixels, else cut to end in "...".
+QString fitted(const QFontMetrics& metrics, const QString& text, int room)
+{
+    return metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideRight, room);
 }
 
 } // namespace
@@ -90,11 +96,9 @@ AdviceLayout adviceLayout(const QRect& cell, const QString& description, const Q
     const int adviceRoom =
         adviceWidth + linkWidth <= width ? adviceWidth : qMax(width - linkWidth, width / 2);
     AdviceLayout layout;
-    layout.text = adviceWidth <= adviceRoom ? advice : metrics.elidedText(advice, Qt::ElideRight, adviceRoom);
+    layout.text = fitted(metrics, advice, adviceRoom);
     const int textWidth = metrics.horizontalAdvance(layout.text);
-    const int linkRoom = width - textWidth;
-    layout.link =
-        linkWidth <= linkRoom ? adviceLink() : metrics.elidedText(adviceLink(), Qt::ElideRight, linkRoom);
+    layout.link = fitted(metrics, adviceLink(), width - textWidth);
     layout.textArea = QRect(cell.left(), cell.top(), textWidth, cell.height());
     // The link follows the text; its area is where its letters are.
     layout.linkArea =
@@ -150,12 +154,8 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         // A path cut to its characters may still be wider than the column: it then ends in "..."
         // a few pixels before the advice column, so that the two texts never run together.
         const QString shown = elidedPath(index.data(Qt::DisplayRole).toString());
-        const QFontMetrics metrics(painter->font());
-        const int room = cell.width() - kPathGap;
-        const QString fitted = metrics.horizontalAdvance(shown) <= room
-                                   ? shown
-                                   : metrics.elidedText(shown, Qt::ElideRight, room);
-        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine, fitted);
+        painter->drawText(cell, kLeftVCenter | Qt::TextSingleLine,
+                          fitted(QFontMetrics(painter->font()), shown, cell.width() - kPathGap));
     } else if (column == 1) {
         const QString description = index.data(Qt::DisplayRole).toString();
         if (description.contains(adviceLink(), Qt::CaseSensitive)) {
@@ -173,12 +173,8 @@ void WebShellTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         } else {
             painter->setPen(Qt::black);
             // Likewise an advice longer than its column ends in "..." instead of a cut glyph.
-            const QFontMetrics metrics(painter->font());
-            const int room = cell.width() - kPathGap;
             painter->drawText(cell, kLeftVCenter,
-                              metrics.horizontalAdvance(description) <= room
-                                  ? description
-                                  : metrics.elidedText(description, Qt::ElideRight, room));
+                              fitted(QFontMetrics(painter->font()), description, cell.width() - kPathGap));
         }
     } else {
         const bool deletable = index.data(Qt::UserRole).toBool();
@@ -202,15 +198,15 @@ bool WebShellTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
         const QPoint pos = mouse->position().toPoint();
         if (column == 2) {
             if (viewArea(option.rect).contains(pos)) {
-                qDebug() << "view clicked";
+                qCDebug(lcScreens) << "view clicked";
                 emit viewFile(index);
             } else if (deleteArea(option.rect).contains(pos)) {
                 const bool deletable = index.data(Qt::UserRole).toBool();
-                qDebug() << "delete clicked" << deletable;
+                qCDebug(lcScreens) << "delete clicked" << deletable;
                 if (deletable)
                     emit deleteFile(index);
             } else if (whiteArea(option.rect).contains(pos)) {
-                qDebug() << "white clicked";
+                qCDebug(lcScreens) << "white clicked";
                 emit whiteFile(index);
             }
         } else if (column == 1 && mouse->button() == Qt::LeftButton) {
@@ -220,7 +216,7 @@ bool WebShellTableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
     } else if (event->type() == QEvent::MouseButtonDblClick && column == 0) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            qDebug() << "mouse double clicked: ";
+            qCDebug(lcScreens) << "mouse double clicked: ";
             emit cellDoubleClicked(index);
         }
     }

@@ -1,9 +1,9 @@
 #include "WebShellTableView.h"
 
+#include "Logging.h"
 #include "WebShellTableDelegate.h"
 #include "WebShellTableModel.h"
 
-#include <QDebug>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -75,10 +75,10 @@ const TWebShellList& WebShellTableView::list() const
 
 void WebShellTableView::currentRowChanged(const QModelIndex&, const QModelIndex&)
 {
-    qDebug() << "current row changed";
+    qCDebug(lcScreens) << "current row changed";
     const int selected = int(selectionModel()->selectedRows().size());
     if (selected > 1)
-        qDebug() << "select: " << selected;
+        qCDebug(lcScreens) << "select: " << selected;
     viewport()->update(); // move the focus frame with the current row
 }
 

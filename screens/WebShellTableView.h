@@ -21,9 +21,6 @@ public:
     void setList(const TWebShellList& list);
     const TWebShellList& list() const;
 
-    WebShellTableModel* tableModel() const { return m_model; }
-    WebShellTableDelegate* tableDelegate() const { return m_delegate; }
-
 signals:
     void viewFile(const QModelIndex& index);
     void deleteFile(const QModelIndex& index);
@@ -32,7 +29,7 @@ signals:
     void cellDescClicked(const QModelIndex& index);
     void itemCheckStateChanged(int checked);
 
-public slots:
+private slots:
     void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
 
 protected:

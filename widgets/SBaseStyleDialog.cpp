@@ -2,13 +2,15 @@
 
 #include "SBaseStyleWidget.h"
 
-#include "CompositorWatch.h"
 #include "Prompts.h"
+#include "WindowDragger.h"
 
-#include <QMouseEvent>
 #include <QShowEvent>
 
-SBaseStyleDialog::SBaseStyleDialog(QWidget* parent) : QDialog(parent) {}
+SBaseStyleDialog::SBaseStyleDialog(QWidget* parent) : QDialog(parent)
+{
+    new WindowDragger(this);
+}
 
 int SBaseStyleDialog::exec()
 {
@@ -29,31 +31,6 @@ int SBaseStyleDialog::exec()
     hide();
     setResult(answer);
     return answer;
-}
-
-void SBaseStyleDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        // Where the server has the window: Qt's pos() can be out of date once a window manager
-        // has placed it, and the window would jump there on the first move.
-        const QPoint offset =
-            event->globalPosition().toPoint() - CompositorWatch::instance()->windowPosition(this);
-        m_dragX = offset.x();
-        m_dragY = offset.y();
-    }
-}
-
-void SBaseStyleDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_pressed = false;
-    event->accept();
-}
-
-void SBaseStyleDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
 }
 
 void SBaseStyleDialog::showEvent(QShowEvent* event)

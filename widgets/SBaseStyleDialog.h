@@ -15,14 +15,6 @@ public:
     int exec() override;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-
-private:
-    bool m_pressed = false;
-    int m_dragX = 0;
-    int m_dragY = 0;
 };

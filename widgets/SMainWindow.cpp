@@ -1,11 +1,11 @@
 #include "SMainWindow.h"
 
 #include "CompositorWatch.h"
+#include "WindowDragger.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -25,6 +25,7 @@ SMainWindow::SMainWindow(QWidget* parent) : QWidget(parent)
     m_band = m_shadowWidth;
 
     installShadow();
+    new WindowDragger(this);
 
     connect(CompositorWatch::instance(), &CompositorWatch::activeChanged, this, [this](bool active) {
         if (testAttribute(Qt::WA_WState_Created))
@@ -79,31 +80,6 @@ void SMainWindow::setShadowed(bool shadowed, bool keepPanel)
         setGraphicsEffect(nullptr);
     }
     update();
-}
-
-void SMainWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        // Where the server has the window: Qt's pos() can be out of date once a window manager
-        // has placed it, and the window would jump there on the first move.
-        const QPoint offset =
-            event->globalPosition().toPoint() - CompositorWatch::instance()->windowPosition(this);
-        m_dragX = offset.x();
-        m_dragY = offset.y();
-    }
-}
-
-void SMainWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_pressed = false;
-    event->accept();
-}
-
-void SMainWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        move(event->globalPosition().toPoint() - QPoint(m_dragX, m_dragY));
 }
 
 void SMainWindow::paintEvent(QPaintEvent*)

@@ -25,9 +25,6 @@ public:
     static constexpr int kBorderWidth = 1;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -38,9 +35,6 @@ private:
 
     int m_shadowWidth = 10;
     int m_radius = 4;
-    bool m_pressed = false;
-    int m_dragX = 0;
-    int m_dragY = 0;
     // The subclass lays out for the shadow band; the band follows the compositor from the
     // first showing on.
     int m_band = 10;

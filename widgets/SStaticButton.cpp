@@ -1,8 +1,8 @@
 #include "SStaticButton.h"
 
+#include "Logging.h"
 #include "SLabel.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -31,7 +31,7 @@ void SStaticButton::setButtonText(const QString& text, const QString& colour, in
 {
     m_label->setLabelStyle(colour, pixelSize, text, false);
     if (underline) {
-        qDebug() << "underline: " << underline;
+        qCDebug(lcWidgets) << "underline: " << underline;
         QFont font = m_label->font();
         font.setUnderline(true);
         m_label->setFont(font);

@@ -14,13 +14,5 @@ public:
     static constexpr int kDragBand = 100;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-
-private:
-    bool m_pressed = false;
-    int m_dragX = 0;
-    int m_dragY = 0;
 };

@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
     page.resize(790, 520); // the page area of the main window
     page.show();
     page.startScan({appDir.path()}, false);
-    QTableView* table = page.tableView();
+    QTableView* table = page.findChild<WebShellTableView*>("tableView");
 
     PlainModel plainModel;
     QTableView plain;
@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
             ratios.push_back(a / b);
             QApplication::processEvents();
         }
-        if (page.tableView()->model()->rowCount() != rows) {
+        if (table->model()->rowCount() != rows) {
             std::fprintf(stderr, "the page did not take the list\n");
             return 1;
         }

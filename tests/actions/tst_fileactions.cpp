@@ -61,7 +61,7 @@ bool rawExists(const QByteArray& path)
 QStringList shownPaths(InScanWidget& page)
 {
     QStringList paths;
-    QAbstractItemModel* model = page.tableView()->model();
+    QAbstractItemModel* model = page.findChild<WebShellTableView*>("tableView")->model();
     for (int row = 0; row < model->rowCount(); ++row)
         paths << model->index(row, 0).data().toString();
     return paths;
@@ -105,12 +105,12 @@ private:
                                                              {"tbl_s", 6, "m4", site("c.php"), "ASPCmd-x"}}));
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        page.tableView()->setList(list);
+        page.findChild<WebShellTableView*>("tableView")->setList(list);
     }
 
     QModelIndex rowOf(InScanWidget& page, int row, int column = 2)
     {
-        return page.tableView()->model()->index(row, column);
+        return page.findChild<WebShellTableView*>("tableView")->model()->index(row, column);
     }
 
 private slots:
@@ -256,7 +256,7 @@ private slots:
         InScanWidget page;
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        page.tableView()->setList(list);
+        page.findChild<WebShellTableView*>("tableView")->setList(list);
         m_answers << 0 << 1;
         page.onDeleteFile(rowOf(page, 0));
         QCOMPARE(m_boxes.size(), 1);
@@ -339,11 +339,15 @@ private slots:
         InScanWidget page;
         page.startScan({m_site->path()}, false);
         QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 60000);
-        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 2 webshells"));
+        QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 2 webshells"));
         const QStringList shown = shownPaths(page);
         const int row = int(shown.indexOf(QString::fromUtf8(escaped)));
         QVERIFY2(row >= 0, qPrintable(shown.join(' ')));
-        QVERIFY(page.tableView()->model()->index(row, 2).data(Qt::UserRole).toBool());
+        QVERIFY(page.findChild<WebShellTableView*>("tableView")
+                    ->model()
+                    ->index(row, 2)
+                    .data(Qt::UserRole)
+                    .toBool());
 
         // View: the file manager is asked for the backdoor's own bytes.
         QProcess fileManager;
@@ -371,7 +375,7 @@ private slots:
         QCOMPARE(shownPaths(page), QStringList{site("other.php")});
         QCOMPARE(storedRows(m_appDir->path()), QStringList{"b:" + site("other.php")});
         QCOMPARE(page.foundCount(), 1);
-        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
+        QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 1 webshells"));
     }
 
     // The file goes into the quarantine folder beside the results, with what is needed to put it
@@ -572,7 +576,7 @@ private slots:
         QVERIFY(row >= 0);
         page.onTrustFile(rowOf(page, row));
         QCOMPARE(shownPaths(page), QStringList{site("other.php")});
-        QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 1 webshells"));
+        QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 1 webshells"));
 
         scan();
         QCOMPARE(shownPaths(page), QStringList{site("other.php")});
@@ -623,7 +627,7 @@ private slots:
         page.resize(810, 500);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QHeaderView* header = page.tableView()->horizontalHeader();
+        QHeaderView* header = page.findChild<WebShellTableView*>("tableView")->horizontalHeader();
         const QPoint onPath(header->sectionViewportPosition(0) + 20, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPath);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onPath);
@@ -633,7 +637,7 @@ private slots:
         const int row = action == "delete" ? 2 : 0; // a.phpx (was row 3) or c.php (was row 5)
         const QString file = action == "delete" ? site("a.phpx") : site("c.php");
         QCOMPARE(rowOf(page, row, 0).data().toString(), file);
-        const QRect cell = page.tableView()->visualRect(rowOf(page, row));
+        const QRect cell = page.findChild<WebShellTableView*>("tableView")->visualRect(rowOf(page, row));
         QRect area = WebShellTableDelegate::viewArea(cell);
         if (action == "delete")
             area = WebShellTableDelegate::deleteArea(cell);
@@ -641,7 +645,8 @@ private slots:
             area = WebShellTableDelegate::whiteArea(cell);
         if (action == "view")
             QVERIFY(QFile::remove(file)); // so that the view action says which file it looked for
-        QTest::mouseClick(page.tableView()->viewport(), Qt::LeftButton, {}, area.center());
+        QTest::mouseClick(page.findChild<WebShellTableView*>("tableView")->viewport(), Qt::LeftButton, {},
+                          area.center());
 
         QVERIFY(!shownPaths(page).contains(file) || action == "view");
         if (action == "delete") {
@@ -699,9 +704,9 @@ private slots:
         InScanWidget page;
         fillResults(page);
         if (doubleClick)
-            emit page.tableView()->cellDoubleClicked(rowOf(page, 1, 0));
+            emit page.findChild<WebShellTableView*>("tableView")->cellDoubleClicked(rowOf(page, 1, 0));
         else
-            emit page.tableView()->viewFile(rowOf(page, 1));
+            emit page.findChild<WebShellTableView*>("tableView")->viewFile(rowOf(page, 1));
 
         QTRY_VERIFY(fileManager.canReadLine());
         QCOMPARE(QString::fromUtf8(fileManager.readLine()),

@@ -32,10 +32,10 @@ private:
     {
         dialog.show();
         dialog.formatButton(format)->click();
-        dialog.nameField()->setText(name);
+        dialog.findChild<QLineEdit*>("reportNameEdit")->setText(name);
         QSignalSpy finished(&dialog, &QDialog::finished);
         const int boxes = m_boxes.size();
-        dialog.saveButton()->click();
+        dialog.findChild<SPushButton*>("saveButton")->click();
         if (!QTest::qWaitFor([&] { return finished.count() > 0 || m_boxes.size() > boxes; }, 60000))
             return -2;
         return finished.isEmpty() ? -1 : finished.first().first().toInt();
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(exportReport(dialog, 0, name), -1);
         QCOMPARE(m_boxes, QStringList{QString::fromUtf8("报告导出失败\n") + reason});
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.nameField()->text(), name);
+        QCOMPARE(dialog.findChild<QLineEdit*>("reportNameEdit")->text(), name);
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(m_opened, QStringList());
     }

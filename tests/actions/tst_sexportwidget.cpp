@@ -69,11 +69,11 @@ private slots:
         QCOMPARE(dialog.windowFlags() & ~Qt::WindowType_Mask, Qt::WindowFlags(Qt::FramelessWindowHint));
         QVERIFY(dialog.isWindow());
         QCOMPARE(dialog.objectName(), QString("SMessageBox"));
-        QCOMPARE(dialog.formatGroup()->checkedId(), 0);
+        QCOMPARE(dialog.findChild<QButtonGroup*>()->checkedId(), 0);
         QCOMPARE(dialog.formatButton(0)->text(), QString("PDF"));
         QCOMPARE(dialog.formatButton(1)->text(), QString("WORD"));
         QCOMPARE(dialog.formatButton(2)->text(), QString("CSV"));
-        QCOMPARE(dialog.nameField()->text(), QString("report.pdf"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("reportNameEdit")->text(), QString("report.pdf"));
     }
 
     void formatButtonsSetTheExtension_data()
@@ -99,10 +99,10 @@ private slots:
         QFETCH(QList<int>, clicks);
         QFETCH(QString, expected);
         SExportWidget dialog;
-        dialog.nameField()->setText(start);
+        dialog.findChild<QLineEdit*>("reportNameEdit")->setText(start);
         for (int id : clicks)
             dialog.formatButton(id)->click();
-        QCOMPARE(dialog.nameField()->text(), expected);
+        QCOMPARE(dialog.findChild<QLineEdit*>("reportNameEdit")->text(), expected);
     }
 
     void browseUsesTheSaveFileDialog_data()
@@ -139,9 +139,9 @@ private slots:
                              .arg(prompt.caption + prompt.dir, prompt.filter);
         });
         Prompts::setNextFileName(chosen);
-        emit dialog.browseIcon()->clicked();
+        emit dialog.findChild<SLabel*>("browseIcon")->clicked();
         QCOMPARE(asked, QStringList{"1||" + filter});
-        QCOMPARE(dialog.nameField()->text(), expected);
+        QCOMPARE(dialog.findChild<QLineEdit*>("reportNameEdit")->text(), expected);
     }
 
     void savedReportIsOpened_data()
@@ -184,9 +184,9 @@ private slots:
         SExportWidget dialog;
         dialog.show();
         dialog.formatButton(format)->click();
-        dialog.nameField()->setText(name);
+        dialog.findChild<QLineEdit*>("reportNameEdit")->setText(name);
         QSignalSpy finished(&dialog, &QDialog::finished);
-        dialog.saveButton()->click();
+        dialog.findChild<SPushButton*>("saveButton")->click();
         QCOMPARE(dialog.cursor().shape(), Qt::BusyCursor);
 
         QTRY_COMPARE(finished.count(), 1);
@@ -206,9 +206,9 @@ private slots:
         dialog.move(350, 240); // away from the screen's corner, where screen and dialog places agree
         dialog.show();
         dialog.formatButton(1)->click();
-        dialog.nameField()->setText("weekly.doc");
+        dialog.findChild<QLineEdit*>("reportNameEdit")->setText("weekly.doc");
         QSignalSpy finished(&dialog, &QDialog::finished);
-        dialog.saveButton()->click();
+        dialog.findChild<SPushButton*>("saveButton")->click();
 
         QTRY_COMPARE(m_boxes.size(), 1);
         // the box lies inside the dialog, as every box does, not where the dialog is on the screen
@@ -220,13 +220,13 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(dialog.nameField()->text(), QString("weekly.doc"));
-        QCOMPARE(dialog.formatGroup()->checkedId(), 1);
+        QCOMPARE(dialog.findChild<QLineEdit*>("reportNameEdit")->text(), QString("weekly.doc"));
+        QCOMPARE(dialog.findChild<QButtonGroup*>()->checkedId(), 1);
         QCOMPARE(m_opened, QStringList());
 
         // the user tries again once the engine can write
         QVERIFY(installStandInEngine(m_appDir->path(), "touch \"$5.$3\"\n"));
-        dialog.saveButton()->click();
+        dialog.findChild<SPushButton*>("saveButton")->click();
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(m_opened, QStringList{QDir::toNativeSeparators(appFile("weekly.doc"))});
     }
@@ -236,9 +236,9 @@ private slots:
         QVERIFY(installStandInEngine(m_appDir->path(), "echo run >> runs.txt\nsleep 1\ntouch \"$5.$3\"\n"));
         SExportWidget dialog;
         dialog.show();
-        dialog.saveButton()->click();
-        dialog.nameField()->setText("other.pdf");
-        dialog.saveButton()->click();
+        dialog.findChild<SPushButton*>("saveButton")->click();
+        dialog.findChild<QLineEdit*>("reportNameEdit")->setText("other.pdf");
+        dialog.findChild<SPushButton*>("saveButton")->click();
         QTRY_COMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first(), QDir::toNativeSeparators(appFile("report.pdf")));
         QFile runs(appFile("runs.txt"));

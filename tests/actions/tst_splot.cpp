@@ -23,8 +23,8 @@ private:
     static QList<QCPBars*> barsOf(const SPlot& chart)
     {
         QList<QCPBars*> bars;
-        for (int i = 0; i < chart.plot()->plottableCount(); ++i)
-            if (auto* b = qobject_cast<QCPBars*>(chart.plot()->plottable(i)))
+        for (int i = 0; i < chart.findChild<QCustomPlot*>()->plottableCount(); ++i)
+            if (auto* b = qobject_cast<QCPBars*>(chart.findChild<QCustomPlot*>()->plottable(i)))
                 bars << b;
         return bars;
     }
@@ -36,7 +36,7 @@ private:
         const QList<QCPBars*> bars = barsOf(chart);
         if (bars.isEmpty())
             return out;
-        auto ticker = chart.plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        auto ticker = chart.findChild<QCustomPlot*>()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
         for (auto it = bars.first()->data()->constBegin(); it != bars.first()->data()->constEnd(); ++it)
             out << QStringLiteral("%1@%2=%3")
                        .arg(ticker->ticks().value(it->key), QString::number(it->key),
@@ -73,8 +73,8 @@ private slots:
 
         QCOMPARE(barsOf(chart).size(), 1);
         QCOMPARE(shown(chart), expected);
-        QCPAxis* left = chart.plot()->yAxis;
-        QCPAxis* bottom = chart.plot()->xAxis;
+        QCPAxis* left = chart.findChild<QCustomPlot*>()->yAxis;
+        QCPAxis* bottom = chart.findChild<QCustomPlot*>()->xAxis;
         QCOMPARE(barsOf(chart).first()->keyAxis(), left);
         QCOMPARE(barsOf(chart).first()->valueAxis(), bottom);
         QCOMPARE(left->range(), QCPRange(0, leftUpper));
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(bars->brush().color(), QColor(82, 128, 188));
         QCOMPARE(bars->brush().style(), Qt::SolidPattern);
         QVERIFY(!bars->antialiased());
-        QCPAxis* left = chart.plot()->yAxis;
+        QCPAxis* left = chart.findChild<QCustomPlot*>()->yAxis;
         QCOMPARE(left->tickLabelRotation(), -20.0);
         QVERIFY(!left->subTicks());
         QCOMPARE(left->tickLengthIn(), 0);
@@ -130,14 +130,14 @@ private slots:
         chart.resize(790, 425);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        const QFont libraryFont = chart.plot()->yAxis->tickLabelFont();
+        const QFont libraryFont = chart.findChild<QCustomPlot*>()->yAxis->tickLabelFont();
         if (types < 0) {
             chart.setTypeCounts(countsOf(30));
-            QTRY_COMPARE(chart.plot()->yAxis->tickLabelRotation(), 0.0);
+            QTRY_COMPARE(chart.findChild<QCustomPlot*>()->yAxis->tickLabelRotation(), 0.0);
             types = -types;
         }
         chart.setTypeCounts(countsOf(types));
-        QCPAxis* left = chart.plot()->yAxis;
+        QCPAxis* left = chart.findChild<QCustomPlot*>()->yAxis;
         QTRY_COMPARE(left->tickLabelRotation(), rotation);
         if (rotation != 0)
             QCOMPARE(left->tickLabelFont(), libraryFont);
@@ -170,7 +170,7 @@ private slots:
         for (const QString& bar : bars)
             shownTotal += bar.section('=', 1).toInt();
         QCOMPARE(shownTotal, total);
-        QCOMPARE(chart.plot()->yAxis->range(), QCPRange(0, 31));
+        QCOMPARE(chart.findChild<QCustomPlot*>()->yAxis->range(), QCPRange(0, 31));
     }
 
     void secondCallReplacesTheFirst()
@@ -180,8 +180,8 @@ private slots:
         chart.setTypeCounts(Counts{{"z", 4}});
         QCOMPARE(barsOf(chart).size(), 1);
         QCOMPARE(shown(chart), QStringList{"z(4)@1=4"});
-        QCOMPARE(chart.plot()->yAxis->range(), QCPRange(0, 2));
-        QCOMPARE(chart.plot()->xAxis->range(), QCPRange(0, 6));
+        QCOMPARE(chart.findChild<QCustomPlot*>()->yAxis->range(), QCPRange(0, 2));
+        QCOMPARE(chart.findChild<QCustomPlot*>()->xAxis->range(), QCPRange(0, 6));
     }
 
     void countsFromDataDb()

@@ -23,7 +23,7 @@ class TestStatisticsPage : public QObject
 private:
     static QStringList labels(SPlot* chart)
     {
-        auto ticker = chart->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        auto ticker = chart->findChild<QCustomPlot*>()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
         return ticker ? QStringList(ticker->ticks().values()) : QStringList();
     }
 
@@ -39,32 +39,35 @@ private slots:
         ScanWidget pages;
         pages.resize(790, 520);
         pages.show();
-        pages.pageStack()->setCurrentIndex(ScanWidget::InScanPage);
+        pages.findChild<QStackedWidget*>("pageStack")->setCurrentIndex(ScanWidget::InScanPage);
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        pages.inScanPage()->tableView()->setList(list);
+        pages.inScanPage()->findChild<WebShellTableView*>("tableView")->setList(list);
 
         // the in-scan page's "view" link leads here
-        QTest::mouseClick(pages.inScanPage()->viewLink(), Qt::LeftButton);
-        QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::StatisticsPage));
-        QCOMPARE(labels(pages.chart()), (QStringList{"ASPCmd(1)", "PHPSpy(2)"}));
-        QCOMPARE(pages.chart()->height(), 425);
+        QTest::mouseClick(pages.inScanPage()->findChild<SLabel*>("viewLink"), Qt::LeftButton);
+        QCOMPARE(pages.findChild<QStackedWidget*>("pageStack")->currentIndex(),
+                 int(ScanWidget::StatisticsPage));
+        QCOMPARE(labels(pages.findChild<SPlot*>("chart")), (QStringList{"ASPCmd(1)", "PHPSpy(2)"}));
+        QCOMPARE(pages.findChild<SPlot*>("chart")->height(), 425);
 
-        QTest::mouseClick(pages.returnLabel(), Qt::LeftButton);
-        QCOMPARE(pages.pageStack()->currentIndex(), int(ScanWidget::InScanPage));
-        QCOMPARE(pages.inScanPage()->tableView()->model()->rowCount(), 3); // the results are kept
+        QTest::mouseClick(pages.findChild<SLabel*>("returnLabel"), Qt::LeftButton);
+        QCOMPARE(pages.findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
+        QCOMPARE(pages.inScanPage()->findChild<WebShellTableView*>("tableView")->model()->rowCount(),
+                 3); // the results are kept
 
         // a second visit shows the results as they are then
         QVERIFY(writeResults(appDir.filePath("data.db"),
                              {{"tbl_b", 4, "m4", "/w/d.jsp", QString::fromUtf8("JSPCmd-尽快删除")}}));
         pages.onViewPlotPage();
-        QCOMPARE(labels(pages.chart()), (QStringList{"ASPCmd(1)", "JSPCmd(1)", "PHPSpy(2)"}));
+        QCOMPARE(labels(pages.findChild<SPlot*>("chart")),
+                 (QStringList{"ASPCmd(1)", "JSPCmd(1)", "PHPSpy(2)"}));
 
         // no data.db at all: an empty chart
         QVERIFY(QFile::remove(appDir.filePath("data.db")));
         pages.onViewPlotPage();
-        QCOMPARE(labels(pages.chart()), QStringList());
-        QCOMPARE(pages.chart()->plot()->yAxis->range(), QCPRange(0, 1));
+        QCOMPARE(labels(pages.findChild<SPlot*>("chart")), QStringList());
+        QCOMPARE(pages.findChild<SPlot*>("chart")->findChild<QCustomPlot*>()->yAxis->range(), QCPRange(0, 1));
         AppDir::setPathForTesting(QString());
     }
 
@@ -74,7 +77,7 @@ private slots:
         SExportWidget* dialog = page.exportDialog();
         QVERIFY(dialog->isWindow());
         dialog->setCursor(Qt::BusyCursor); // as a finished export leaves it
-        QTest::mouseClick(page.reportLink(), Qt::LeftButton);
+        QTest::mouseClick(page.findChild<SLabel*>("reportLink"), Qt::LeftButton);
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);

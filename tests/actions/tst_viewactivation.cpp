@@ -121,7 +121,7 @@ private:
         QVERIFY(writeResults(m_appDir->filePath("data.db"), rows));
         TWebShellList list;
         WebShellDatabase().readAll(list);
-        page.tableView()->setList(list);
+        page.findChild<WebShellTableView*>("tableView")->setList(list);
     }
 
 private slots:
@@ -178,12 +178,14 @@ private slots:
         showResults(page, {"shell.php", "b c.php"});
         const QString site = QUrl::fromLocalFile(m_site->path()).toString(QUrl::FullyEncoded);
 
-        emit page.tableView()->viewFile(page.tableView()->model()->index(0, 2));
+        emit page.findChild<WebShellTableView*>("tableView")
+            ->viewFile(page.findChild<WebShellTableView*>("tableView")->model()->index(0, 2));
         QTRY_VERIFY_WITH_TIMEOUT(recorded().contains("ShowItems " + site.toUtf8() + "/shell.php []\n"),
                                  10000);
         QVERIFY(daemon()->isServiceRegistered(kFileManager).value());
 
-        emit page.tableView()->viewFile(page.tableView()->model()->index(1, 2));
+        emit page.findChild<WebShellTableView*>("tableView")
+            ->viewFile(page.findChild<WebShellTableView*>("tableView")->model()->index(1, 2));
         QTRY_VERIFY2(recorded().contains("ShowItems " + site.toUtf8() + "/b%20c.php []\n"),
                      recorded().constData());
         QTest::qWait(200);
@@ -227,7 +229,8 @@ private slots:
         m_openerWorks = openerWorks;
         InScanWidget page;
         showResults(page, {"shell.php"});
-        emit page.tableView()->viewFile(page.tableView()->model()->index(0, 2));
+        emit page.findChild<WebShellTableView*>("tableView")
+            ->viewFile(page.findChild<WebShellTableView*>("tableView")->model()->index(0, 2));
 
         QTRY_COMPARE(m_opened, QStringList{m_site->path()});
         QTest::qWait(200);

@@ -101,30 +101,34 @@ void TestMainWindow::geometry()
     QVERIFY(!w->windowIcon().isNull());
     QCOMPARE(w->windowTitle(), QString::fromUtf8("ZorvelWEBSHELL查杀"));
     // Title bar, page area and footer fill the panel inside the shadow band.
-    QCOMPARE(w->titleBar()->geometry().topLeft(), QPoint(10, 10));
-    QCOMPARE(w->titleBar()->width(), 790);
-    QCOMPARE(w->pageContainer()->geometry().top(), w->titleBar()->geometry().bottom() + 1);
-    QCOMPARE(w->footer()->geometry().top(), w->pageContainer()->geometry().bottom() + 1);
-    QCOMPARE(w->footer()->geometry().bottom(), 599);
-    QCOMPARE(w->footer()->height(), 35);
+    QCOMPARE(w->findChild<QWidget*>("TopWidget")->geometry().topLeft(), QPoint(10, 10));
+    QCOMPARE(w->findChild<QWidget*>("TopWidget")->width(), 790);
+    QCOMPARE(w->findChild<QStackedWidget*>("pageContainer")->geometry().top(),
+             w->findChild<QWidget*>("TopWidget")->geometry().bottom() + 1);
+    QCOMPARE(w->findChild<QWidget*>("FooterWidget")->geometry().top(),
+             w->findChild<QStackedWidget*>("pageContainer")->geometry().bottom() + 1);
+    QCOMPARE(w->findChild<QWidget*>("FooterWidget")->geometry().bottom(), 599);
+    QCOMPARE(w->findChild<QWidget*>("FooterWidget")->height(), 35);
 }
 
 void TestMainWindow::titleBar()
 {
     MainWindow* w = m_window.get();
-    QCOMPARE(w->titleBar()->objectName(), QString("TopWidget"));
-    QCOMPARE(w->titleLabel()->text(), QString::fromUtf8("ZorvelWEBSHELL查杀1.8.2"));
-    QCOMPARE(w->titleLabel()->styleSheet(), QString("QLabel{color:white; font-size:13px; font: normal}"));
+    QCOMPARE(w->findChild<QWidget*>("TopWidget")->objectName(), QString("TopWidget"));
+    QCOMPARE(w->findChild<SLabel*>("titleLabel")->text(), QString::fromUtf8("ZorvelWEBSHELL查杀1.8.2"));
+    QCOMPARE(w->findChild<SLabel*>("titleLabel")->styleSheet(),
+             QString("QLabel{color:white; font-size:13px; font: normal}"));
     // The style sheet paints the bar gold; the label sits at its left.
-    QCOMPARE(pixelIn(w, w->titleBar(), QPoint(400, 3)), QColor("#F1C11A"));
-    QVERIFY(w->titleLabel()->geometry().left() < 20);
+    QCOMPARE(pixelIn(w, w->findChild<QWidget*>("TopWidget"), QPoint(400, 3)), QColor("#F1C11A"));
+    QVERIFY(w->findChild<SLabel*>("titleLabel")->geometry().left() < 20);
     // The buttons sit flush with the bar's top right corner, clipped by it.
-    const QRect close = w->closeButton()->geometry();
-    QCOMPARE(close.right(), w->titleBar()->width() - 1);
+    const QRect close = w->findChild<SPushButton*>("closeButton")->geometry();
+    QCOMPARE(close.right(), w->findChild<QWidget*>("TopWidget")->width() - 1);
     QCOMPARE(close.top(), 0);
-    QCOMPARE(w->minButton()->geometry().right() + 1, close.left());
-    QCOMPARE(w->systemButton()->geometry().right() + 1, w->minButton()->geometry().left());
-    QVERIFY(w->titleBar()->height() >= close.height());
+    QCOMPARE(w->findChild<SPushButton*>("minButton")->geometry().right() + 1, close.left());
+    QCOMPARE(w->systemButton()->geometry().right() + 1,
+             w->findChild<SPushButton*>("minButton")->geometry().left());
+    QVERIFY(w->findChild<QWidget*>("TopWidget")->height() >= close.height());
 }
 
 void TestMainWindow::titleButtons_data()
@@ -142,8 +146,8 @@ void TestMainWindow::titleButtons_data()
 void TestMainWindow::titleButtons()
 {
     QFETCH(QString, which);
-    SPushButton* b = which == "close" ? m_window->closeButton()
-                     : which == "min" ? m_window->minButton()
+    SPushButton* b = which == "close" ? m_window->findChild<SPushButton*>("closeButton")
+                     : which == "min" ? m_window->findChild<SPushButton*>("minButton")
                                       : m_window->systemButton();
     QTEST(b->imageStem(), "stem");
     QCOMPARE(b->size(), QSize(27, 29));
@@ -153,17 +157,18 @@ void TestMainWindow::titleButtons()
 void TestMainWindow::footer()
 {
     MainWindow* w = m_window.get();
-    QCOMPARE(w->footer()->objectName(), QString("FooterWidget"));
-    QCOMPARE(pixelIn(w, w->footer(), QPoint(5, 5)), QColor("#F2F2F2"));
-    QCOMPARE(w->contactLabel()->text(), QString::fromUtf8("客服热线: 400-000-0000"));
-    QCOMPARE(w->contactLabel()->styleSheet(), QString("QLabel{color:#fb9b24; font-size:12px; font: bold}"));
+    QCOMPARE(w->findChild<QWidget*>("FooterWidget")->objectName(), QString("FooterWidget"));
+    QCOMPARE(pixelIn(w, w->findChild<QWidget*>("FooterWidget"), QPoint(5, 5)), QColor("#F2F2F2"));
+    QCOMPARE(w->findChild<SLabel*>("contactLabel")->text(), QString::fromUtf8("客服热线: 400-000-0000"));
+    QCOMPARE(w->findChild<SLabel*>("contactLabel")->styleSheet(),
+             QString("QLabel{color:#fb9b24; font-size:12px; font: bold}"));
     const struct
     {
         QLabel* label;
         const char* link;
         const char* text;
-    } links[] = {{w->webSiteLabel(), "https://www.zorvel.example", " 官网"},
-                 {w->blogLabel(), "https://blog.zorvel.example", " 博客"}};
+    } links[] = {{w->findChild<QLabel*>("webSiteLabel"), "https://www.zorvel.example", " 官网"},
+                 {w->findChild<QLabel*>("blogLabel"), "https://blog.zorvel.example", " 博客"}};
     for (const auto& l : links) {
         QVERIFY(l.label->openExternalLinks());
         QVERIFY(l.label->text().startsWith("<style> a {text-decoration: none;color:#fb9b24} </style>  <a "));
@@ -171,45 +176,51 @@ void TestMainWindow::footer()
         QVERIFY(l.label->text().contains(QString::fromUtf8(l.text) + "</a>"));
     }
     // Contact, web site, blog: in that order at the footer's right end.
-    QVERIFY(w->contactLabel()->geometry().left() > 400);
-    QVERIFY(w->webSiteLabel()->geometry().left() > w->contactLabel()->geometry().right());
-    QVERIFY(w->blogLabel()->geometry().left() > w->webSiteLabel()->geometry().right());
-    QCOMPARE(w->blogLabel()->geometry().right(), w->footer()->width() - 1 - 20);
+    QVERIFY(w->findChild<SLabel*>("contactLabel")->geometry().left() > 400);
+    QVERIFY(w->findChild<QLabel*>("webSiteLabel")->geometry().left() >
+            w->findChild<SLabel*>("contactLabel")->geometry().right());
+    QVERIFY(w->findChild<QLabel*>("blogLabel")->geometry().left() >
+            w->findChild<QLabel*>("webSiteLabel")->geometry().right());
+    QCOMPARE(w->findChild<QLabel*>("blogLabel")->geometry().right(),
+             w->findChild<QWidget*>("FooterWidget")->width() - 1 - 20);
 }
 
 void TestMainWindow::startPage()
 {
     ScanWidget* scan = m_window->scanWidget();
-    QCOMPARE(m_window->pageContainer()->count(), 1);
-    QCOMPARE(m_window->pageContainer()->currentWidget(), scan);
-    QCOMPARE(scan->pageStack()->count(), 4);
+    QCOMPARE(m_window->findChild<QStackedWidget*>("pageContainer")->count(), 1);
+    QCOMPARE(m_window->findChild<QStackedWidget*>("pageContainer")->currentWidget(), scan);
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->count(), 4);
     // The stack fills the page area but for a 10-pixel band at the bottom.
-    QCOMPARE(scan->pageStack()->geometry(), QRect(0, 0, scan->width(), scan->height() - 10));
-    QCOMPARE(scan->pageStack()->currentIndex(), 0);
-    QCOMPARE(scan->pageStack()->widget(0), scan->startPage());
-    QPushButton* now = scan->startPage()->scanNowButton();
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->geometry(),
+             QRect(0, 0, scan->width(), scan->height() - 10));
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->currentIndex(), 0);
+    QCOMPARE(scan->findChild<QStackedWidget*>("pageStack")->widget(0),
+             scan->findChild<BeforeScanWidget*>("startPage"));
+    QPushButton* now =
+        scan->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton");
     QCOMPARE(now->objectName(), QString("scanNowButton"));
     QVERIFY(now->text().isEmpty());
     // The style sheet gives it its 248 x 56 picture, centred on the page.
     QCOMPARE(now->size(), QSize(248, 56));
     const int centre = now->mapTo(m_window.get(), now->rect().center()).x();
     QVERIFY(qAbs(centre - 405) <= 2);
-    QCOMPARE(scan->returnLabel()->text(), QString::fromUtf8("返回"));
-    QCOMPARE(scan->returnLabel()->styleSheet(),
+    QCOMPARE(scan->findChild<SLabel*>("returnLabel")->text(), QString::fromUtf8("返回"));
+    QCOMPARE(scan->findChild<SLabel*>("returnLabel")->styleSheet(),
              QString("QLabel{color:#156BBD; font-size:12px; font: normal}"));
 }
 
 void TestMainWindow::pageNavigation()
 {
     ScanWidget* scan = m_window->scanWidget();
-    QStackedWidget* stack = scan->pageStack();
+    QStackedWidget* stack = scan->findChild<QStackedWidget*>("pageStack");
     QTest::ignoreMessage(QtDebugMsg, "onStartScan:  QList(\"/var/www\", \"/srv/a b\")");
     scan->onStartScan({"/var/www", "/srv/a b"}, false);
     QCOMPARE(stack->currentIndex(), 1);
     scan->onViewPlotPage();
     QCOMPARE(stack->currentIndex(), 2);
     // The "return" label leads back to the in-scan page.
-    QTest::mouseClick(scan->returnLabel(), Qt::LeftButton);
+    QTest::mouseClick(scan->findChild<SLabel*>("returnLabel"), Qt::LeftButton);
     QCOMPARE(stack->currentIndex(), 1);
     scan->onReturnToMainPage();
     QCOMPARE(stack->currentIndex(), 0);
@@ -227,7 +238,7 @@ void TestMainWindow::startPageHandsOverScan_data()
 void TestMainWindow::startPageHandsOverScan()
 {
     QFETCH(bool, deep);
-    BeforeScanWidget* start = m_window->scanWidget()->startPage();
+    BeforeScanWidget* start = m_window->scanWidget()->findChild<BeforeScanWidget*>("startPage");
     QVERIFY(!start->deepMode());
     QSignalSpy spy(start, &BeforeScanWidget::startScan);
     if (deep)
@@ -237,13 +248,16 @@ void TestMainWindow::startPageHandsOverScan()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toStringList(), QStringList{"/var/www/html"});
     QCOMPARE(spy.at(0).at(1).toBool(), deep);
-    QCOMPARE(m_window->scanWidget()->pageStack()->currentIndex(), 1);
+    QCOMPARE(m_window->scanWidget()->findChild<QStackedWidget*>("pageStack")->currentIndex(), 1);
 }
 
 void TestMainWindow::scanNowButtonLogs()
 {
     QTest::ignoreMessage(QtDebugMsg, "show path dialog");
-    QTest::mouseClick(m_window->scanWidget()->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->scanWidget()
+                          ->findChild<BeforeScanWidget*>("startPage")
+                          ->findChild<QPushButton*>("scanNowButton"),
+                      Qt::LeftButton);
 }
 
 // The menu button opens its menu (tests/screens follow it to the pages) and does nothing else.
@@ -261,21 +275,22 @@ void TestMainWindow::systemButtonOnlyOpensTheMenu()
     QVERIFY(!quit);
     QVERIFY(w->isVisible());
     QVERIFY(!w->isMinimized());
-    QCOMPARE(w->scanWidget()->pageStack()->currentIndex(), 0);
+    QCOMPARE(w->scanWidget()->findChild<QStackedWidget*>("pageStack")->currentIndex(), 0);
     disconnect(c);
 }
 
 void TestMainWindow::minimiseButton()
 {
-    QTest::mouseClick(m_window->minButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<SPushButton*>("minButton"), Qt::LeftButton);
     QTRY_VERIFY(m_window->windowState() & Qt::WindowMinimized);
 }
 
 // The close button ends the event loop with status 0.
 void TestMainWindow::closeButtonQuitsWithZero()
 {
-    QTimer::singleShot(0, m_window.get(),
-                       [this] { QTest::mouseClick(m_window->closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, m_window.get(), [this] {
+        QTest::mouseClick(m_window->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     // A fallback so that a broken close button fails instead of hanging.
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
@@ -323,7 +338,7 @@ void TestMainWindow::dragByTitle()
 {
     MainWindow* w = m_window.get();
     const QPoint before = w->pos();
-    SLabel* title = w->titleLabel();
+    SLabel* title = w->findChild<SLabel*>("titleLabel");
     QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
     const QPoint local = title->mapTo(w, QPoint(5, 5));
     QMouseEvent move(QEvent::MouseMove, QPointF(local), w->mapToGlobal(QPointF(local + QPoint(40, 30))),

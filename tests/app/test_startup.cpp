@@ -84,7 +84,7 @@ void TestStartup::missingCatalogueLeavesEnglish()
     QCOMPARE(QCoreApplication::translate("SMessageBox", "ok"), QString("ok"));
     // The window still builds, in English.
     MainWindow window;
-    QCOMPARE(window.titleLabel()->text(), QString("Zorvel Webshell1.8.2"));
+    QCOMPARE(window.findChild<SLabel*>("titleLabel")->text(), QString("Zorvel Webshell1.8.2"));
     QCOMPARE(window.windowTitle(), QString("Zorvel Webshell"));
 }
 
@@ -113,7 +113,8 @@ void TestStartup::catalogueTranslates()
 {
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Load translate file:  \":/translator/qzv_zh_CN\""));
     loadTranslator(*qApp);
-    QCOMPARE(MainWindow().titleLabel()->text(), QString::fromUtf8("ZorvelWEBSHELL查杀1.8.2"));
+    QCOMPARE(MainWindow().findChild<SLabel*>("titleLabel")->text(),
+             QString::fromUtf8("ZorvelWEBSHELL查杀1.8.2"));
     QFETCH(QString, context);
     QFETCH(QString, source);
     QTEST(QCoreApplication::translate(context.toUtf8(), source.toUtf8()), "expected");

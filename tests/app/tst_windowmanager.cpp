@@ -128,8 +128,10 @@ void TestWindowManager::initTestCase()
     loadTranslator(*qApp);
     loadStyleSheet(*qApp);
     m_window = std::make_unique<MainWindow>(nullptr);
-    m_dialog = m_window->scanWidget()->startPage()->pathDialog();
-    m_scanNow = m_window->scanWidget()->startPage()->scanNowButton();
+    m_dialog = m_window->scanWidget()->findChild<BeforeScanWidget*>("startPage")->pathDialog();
+    m_scanNow = m_window->scanWidget()
+                    ->findChild<BeforeScanWidget*>("startPage")
+                    ->findChild<QPushButton*>("scanNowButton");
     // Off the screen's centre, away from where the dialog opens by itself.
     m_window->move(40, 40);
     m_window->show();

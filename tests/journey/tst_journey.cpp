@@ -304,11 +304,13 @@ int TestJourney::rowOf(const QString& path) const
 
 void TestJourney::startScanFromStartPage()
 {
-    QTest::mouseClick(m_pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        m_pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(m_dialog->isVisible());
-    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog->isVisible());
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
 }
 
@@ -323,19 +325,23 @@ void TestJourney::startPage()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_pages = m_window->scanWidget();
     m_inScan = m_pages->inScanPage();
-    m_table = m_inScan->tableView();
-    m_dialog = m_pages->startPage()->pathDialog();
+    m_table = m_inScan->findChild<WebShellTableView*>("tableView");
+    m_dialog = m_pages->findChild<BeforeScanWidget*>("startPage")->pathDialog();
     // The 790 x 590 panel in its band: the shadow with a compositor, a thin border without.
     const int band = m_window->bandWidth();
     QCOMPARE(m_window->size(), QSize(790 + 2 * band, 590 + 2 * band));
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
-    QVERIFY(m_pages->startPage()->scanNowButton()->isVisible());
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
+    QVERIFY(m_pages->findChild<BeforeScanWidget*>("startPage")
+                ->findChild<QPushButton*>("scanNowButton")
+                ->isVisible());
     shoot("start-page");
 }
 
 void TestJourney::scanTargetDialog()
 {
-    QTest::mouseClick(m_pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        m_pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(m_dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
     QCOMPARE(m_dialog->rowCount(), 2); // the remembered folder and the add row
@@ -355,8 +361,8 @@ void TestJourney::scanTargetDialog()
         if (m_dialog->rowAt(row)->kind() == PathItem::AddRow)
             addRow = m_dialog->rowAt(row);
     QVERIFY(addRow);
-    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
-    QTest::mouseClick(addRow->addButton(), Qt::LeftButton);
+    QTest::mouseClick(addRow->findChild<QPushButton*>("addItemButton"), Qt::LeftButton);
+    QTest::mouseClick(addRow->findChild<QPushButton*>("addItemButton"), Qt::LeftButton);
     QString unused;
     QVERIFY(!Prompts::takeNextFolder(unused));
     QCOMPARE(m_dialog->rowCount(), 4);
@@ -366,14 +372,14 @@ void TestJourney::scanTargetDialog()
     for (int row = 0; row < m_dialog->rowCount(); ++row) {
         PathItem* item = m_dialog->rowAt(row);
         if (item->path() == m_oldSite || item->path() == m_elsewhere)
-            item->checkBox()->click();
+            item->findChild<QCheckBox*>("checkBox")->click();
         rows << item->path();
     }
     QVERIFY(rows.contains(m_webRoot) && rows.contains(m_elsewhere));
-    QVERIFY(!m_dialog->checkAllBox()->isChecked());
+    QVERIFY(!m_dialog->findChild<QCheckBox*>("checkAllBox")->isChecked());
     QCOMPARE(m_dialog->checkedPaths(), QStringList({m_oldSite, m_webRoot}));
-    m_dialog->deepModeBox()->click();
-    QVERIFY(m_dialog->deepModeBox()->isChecked());
+    m_dialog->findChild<QCheckBox*>("deepModeBox")->click();
+    QVERIFY(m_dialog->findChild<QCheckBox*>("deepModeBox")->isChecked());
     shoot("target-dialog-ticked");
 }
 
@@ -387,14 +393,14 @@ void TestJourney::rowsGrowWhileScanning()
             liveCounts << rows;
     });
 
-    QTest::mouseClick(m_dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!m_dialog->isVisible());
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
     QCOMPARE(m_inScan->scanThread()->paths(), QStringList({m_oldSite, m_webRoot}));
     QVERIFY(m_inScan->scanThread()->deepScan());
-    QVERIFY(m_inScan->reportLink()->isHidden());
-    QVERIFY(m_inScan->viewLink()->isHidden());
+    QVERIFY(m_inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(m_inScan->findChild<SLabel*>("viewLink")->isHidden());
     // The ticks were remembered when the scan started.
     QCOMPARE(PathList::load(),
              QList<PathList::Entry>({{m_oldSite, true}, {m_webRoot, true}, {m_elsewhere, false}}));
@@ -417,12 +423,13 @@ void TestJourney::doneSummary()
 {
     m_found = m_table->model()->rowCount();
     const QStringList shown = shownPaths(m_table);
-    QCOMPARE(m_inScan->summaryLabel()->text(),
+    QCOMPARE(m_inScan->findChild<SLabel*>("summaryLabel")->text(),
              translated("InScanWidget", "scan done, found %1 webshells").arg(m_found));
     QCOMPARE(m_inScan->foundCount(), m_found);
-    QCOMPARE(m_inScan->topStack()->currentIndex(), int(InScanWidget::SummaryPanel));
-    QVERIFY(m_inScan->reportLink()->isVisible());
-    QVERIFY(m_inScan->viewLink()->isVisible());
+    QCOMPARE(m_inScan->findChild<QStackedWidget*>("topStack")->currentIndex(),
+             int(InScanWidget::SummaryPanel));
+    QVERIFY(m_inScan->findChild<SLabel*>("reportLink")->isVisible());
+    QVERIFY(m_inScan->findChild<SLabel*>("viewLink")->isVisible());
     // The table is what the engine stored, and holds only our shells: no benign file, nothing
     // from the bulk application, nothing from the unticked folder.
     QCOMPARE(shown, storedPaths());
@@ -530,7 +537,7 @@ void TestJourney::reports()
     QFETCH(QByteArray, begins);
 
     SExportWidget* dialog = m_inScan->exportDialog();
-    QTest::mouseClick(m_inScan->reportLink(), Qt::LeftButton);
+    QTest::mouseClick(m_inScan->findChild<SLabel*>("reportLink"), Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QPoint offCentre = dialog->frameGeometry().center() - m_window->frameGeometry().center();
@@ -538,13 +545,13 @@ void TestJourney::reports()
              qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     dialog->formatButton(format)->click();
     if (browse)
-        QTest::mouseClick(dialog->browseIcon(), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<SLabel*>("browseIcon"), Qt::LeftButton);
     else
-        dialog->nameField()->setText(m_reports.filePath(typed));
+        dialog->findChild<QLineEdit*>("reportNameEdit")->setText(m_reports.filePath(typed));
     shoot(QString("export-%1").arg(written.section('.', -1)));
 
     m_opened.clear();
-    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<SPushButton*>("saveButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible() || !m_boxes.isEmpty(), 60000);
     QCOMPARE(m_boxes, QStringList());
     const QString file = m_reports.filePath(written);
@@ -559,10 +566,14 @@ void TestJourney::reports()
 
 void TestJourney::statisticsAndBack()
 {
-    QTest::mouseClick(m_inScan->viewLink(), Qt::LeftButton);
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StatisticsPage));
+    QTest::mouseClick(m_inScan->findChild<SLabel*>("viewLink"), Qt::LeftButton);
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(),
+             int(ScanWidget::StatisticsPage));
     // One bar per type, labelled "type(count)", the counts adding up to the rows.
-    auto ticker = m_pages->chart()->plot()->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    auto ticker = m_pages->findChild<SPlot*>("chart")
+                      ->findChild<QCustomPlot*>()
+                      ->yAxis->ticker()
+                      .dynamicCast<QCPAxisTickerText>();
     QVERIFY(ticker);
     int total = 0;
     static const QRegularExpression label("^.+\\((\\d+)\\)$");
@@ -573,7 +584,7 @@ void TestJourney::statisticsAndBack()
     }
     QCOMPARE(total, m_table->model()->rowCount());
     // Each label has a line of its own, however many types the scan found.
-    QCPAxis* left = m_pages->chart()->plot()->yAxis;
+    QCPAxis* left = m_pages->findChild<SPlot*>("chart")->findChild<QCustomPlot*>()->yAxis;
     auto labelsApart = [&] {
         const double pitch = double(left->axisRect()->height()) / (ticker->ticks().size() + 1);
         return QFontMetrics(left->tickLabelFont()).height() <=
@@ -582,8 +593,8 @@ void TestJourney::statisticsAndBack()
     QTRY_VERIFY(labelsApart());
     shoot("statistics");
 
-    QTest::mouseClick(m_pages->returnLabel(), Qt::LeftButton);
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QTest::mouseClick(m_pages->findChild<SLabel*>("returnLabel"), Qt::LeftButton);
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(m_table->model()->rowCount(), m_found - 1);
 }
 
@@ -611,7 +622,7 @@ void TestJourney::trustSuspiciousFile()
     QVERIFY(!shownPaths(m_table).contains(path));
     QCOMPARE(shownPaths(m_table), storedPaths());
     QCOMPARE(m_table->model()->rowCount(), m_found - 2);
-    QCOMPARE(m_inScan->summaryLabel()->text(),
+    QCOMPARE(m_inScan->findChild<SLabel*>("summaryLabel")->text(),
              translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 2));
     m_shells.remove(path);
     m_boxes.clear();
@@ -620,30 +631,31 @@ void TestJourney::trustSuspiciousFile()
 
 void TestJourney::secondScanStartsEmpty()
 {
-    QTest::mouseClick(m_inScan->returnLink(), Qt::LeftButton);
-    QCOMPARE(m_pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
+    QTest::mouseClick(m_inScan->findChild<SLabel*>("returnLink"), Qt::LeftButton);
+    QCOMPARE(m_pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
     startScanFromStartPage();
     QCOMPARE(m_table->model()->rowCount(), 0);
-    QCOMPARE(m_inScan->topStack()->currentIndex(), int(InScanWidget::StatusPanel));
+    QCOMPARE(m_inScan->findChild<QStackedWidget*>("topStack")->currentIndex(),
+             int(InScanWidget::StatusPanel));
     shoot("second-scan-started");
     // The same folders again: everything but the quarantined and the trusted file is found again.
     QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
     QCOMPARE(m_table->model()->rowCount(), m_found - 2);
-    QCOMPARE(m_inScan->summaryLabel()->text(),
+    QCOMPARE(m_inScan->findChild<SLabel*>("summaryLabel")->text(),
              translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 2));
     shoot("second-scan-done");
 }
 
 void TestJourney::stoppedScan()
 {
-    QTest::mouseClick(m_inScan->returnLink(), Qt::LeftButton);
+    QTest::mouseClick(m_inScan->findChild<SLabel*>("returnLink"), Qt::LeftButton);
     startScanFromStartPage();
     QCOMPARE(m_table->model()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_table->model()->rowCount() > 0, 60000);
     QVERIFY2(m_inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
 
     // The close button is refused while the engine works.
-    QTest::mouseClick(m_window->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
     QCOMPARE(m_boxes,
              QStringList{translated("MainWindow", "scan is in progress, please retry later") + " [ok]"});
     QVERIFY(m_window->isVisible());
@@ -651,26 +663,27 @@ void TestJourney::stoppedScan()
 
     // Stop, cancelled first, then confirmed.
     m_answers = {0};
-    m_inScan->stopButton()->click();
+    m_inScan->findChild<SPushButton*>("stopButton")->click();
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Scanning));
-    m_inScan->stopButton()->click();
+    m_inScan->findChild<SPushButton*>("stopButton")->click();
     const QString question =
         translated("InScanWidget", "scan is in progress, sure to stop scan?") + " [ok/cancel]";
     QCOMPARE(m_boxes, QStringList({question, question}));
     m_boxes.clear();
     QCOMPARE(m_inScan->pageState(), int(InScanWidget::Finished));
-    QCOMPARE(m_inScan->summaryLabel()->text(),
+    QCOMPARE(m_inScan->findChild<SLabel*>("summaryLabel")->text(),
              translated("InScanWidget", "scan canceled, found %1 webshells").arg(m_inScan->foundCount()));
-    QVERIFY(m_inScan->reportLink()->isHidden());
-    QVERIFY(m_inScan->viewLink()->isHidden());
+    QVERIFY(m_inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(m_inScan->findChild<SLabel*>("viewLink")->isHidden());
     shoot("scan-stopped");
 }
 
 void TestJourney::quit()
 {
     // With no scan running the close button ends the event loop with 0.
-    QTimer::singleShot(0, m_window.get(),
-                       [this] { QTest::mouseClick(m_window->closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, m_window.get(), [this] {
+        QTest::mouseClick(m_window->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(m_boxes, QStringList());

@@ -107,7 +107,7 @@ void TestMainWindowVersion::offerShowsTheBox()
     m_server->setResponse(200, R"({"ri-va": {"app": ")" + app + R"(", "url": ")" + url + R"("}})");
 
     MainWindow window;
-    QSignalSpy finished(window.versionCheck(), &QThread::finished);
+    QSignalSpy finished(window.findChild<AsyncLoadVersion*>(), &QThread::finished);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     // The link crosses to this thread as a queued call.
     QTRY_COMPARE(m_shown.size(), box ? 1 : 0);
@@ -157,7 +157,7 @@ void TestMainWindowVersion::closeDuringPendingCheck()
     m_server->setSilent(true);
     const int before = m_server->requestCount();
     auto window = std::make_unique<MainWindow>();
-    QPointer<AsyncLoadVersion> check = window->versionCheck();
+    QPointer<AsyncLoadVersion> check = window->findChild<AsyncLoadVersion*>();
     QVERIFY(check->isRunning());
     QVERIFY(m_server->waitForRequests(before + 1, 30000));
     window.reset();

@@ -74,14 +74,14 @@ void TestInScanWidget::construction()
     AppDirFixture app;
     InScanWidget page;
     QCOMPARE(page.pageState(), 0);
-    QCOMPARE(page.topStack()->currentIndex(), int(InScanWidget::SummaryPanel));
-    QCOMPARE(page.topStack()->height(), 100);
-    QCOMPARE(page.timeLabel()->text(), QString("00:00:00"));
-    QCOMPARE(page.progressBar()->size(), QSize(735, 5));
-    QCOMPARE(page.progressBar()->maximum(), 100);
-    QCOMPARE(page.statusLabel()->text(), QString("scanning, please wait..."));
-    QCOMPARE(page.stopButton()->text(), QString("stop"));
-    QCOMPARE(page.tableView()->model()->columnCount(), 3);
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->currentIndex(), int(InScanWidget::SummaryPanel));
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->height(), 100);
+    QCOMPARE(page.findChild<SLabel*>("timeLabel")->text(), QString("00:00:00"));
+    QCOMPARE(page.findChild<SProgressBar*>()->size(), QSize(735, 5));
+    QCOMPARE(page.findChild<SProgressBar*>()->maximum(), 100);
+    QCOMPARE(page.findChild<SLabel*>("statusLabel")->text(), QString("scanning, please wait..."));
+    QCOMPARE(page.findChild<SPushButton*>("stopButton")->text(), QString("stop"));
+    QCOMPARE(page.findChild<WebShellTableView*>("tableView")->model()->columnCount(), 3);
 }
 
 void TestInScanWidget::finishes_data()
@@ -130,18 +130,18 @@ void TestInScanWidget::finishes()
     page.show();
     page.startScan({app.path()}, false);
     QCOMPARE(page.pageState(), int(InScanWidget::Scanning));
-    QCOMPARE(page.topStack()->currentIndex(), int(InScanWidget::StatusPanel));
-    QVERIFY(page.reportLink()->isHidden());
-    QVERIFY(page.viewLink()->isHidden());
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->currentIndex(), int(InScanWidget::StatusPanel));
+    QVERIFY(page.findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(page.findChild<SLabel*>("viewLink")->isHidden());
 
     QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
-    QCOMPARE(page.summaryLabel()->text(), summary);
-    QCOMPARE(page.tableView()->model()->rowCount(), rows);
-    QCOMPARE(page.topStack()->currentIndex(), int(InScanWidget::SummaryPanel));
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), summary);
+    QCOMPARE(page.findChild<WebShellTableView*>("tableView")->model()->rowCount(), rows);
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->currentIndex(), int(InScanWidget::SummaryPanel));
     QVERIFY(!page.timer()->isActive());
-    QVERIFY(!page.returnLink()->isHidden());
-    QCOMPARE(!page.reportLink()->isHidden(), linksShown);
-    QCOMPARE(!page.viewLink()->isHidden(), linksShown);
+    QVERIFY(!page.findChild<SLabel*>("returnLink")->isHidden());
+    QCOMPARE(!page.findChild<SLabel*>("reportLink")->isHidden(), linksShown);
+    QCOMPARE(!page.findChild<SLabel*>("viewLink")->isHidden(), linksShown);
 }
 
 void TestInScanWidget::failureReason_data()
@@ -176,9 +176,10 @@ void TestInScanWidget::missingEngineReportsFailure()
     InScanWidget page;
     page.startScan({app.path()}, false);
     QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
-    QCOMPARE(page.summaryLabel()->text(), QString("scan failed the scan engine could not be started"));
-    QVERIFY(page.reportLink()->isHidden());
-    QVERIFY(page.viewLink()->isHidden());
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(),
+             QString("scan failed the scan engine could not be started"));
+    QVERIFY(page.findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(page.findChild<SLabel*>("viewLink")->isHidden());
 
     // The reason has its place in the catalogue.
     QTranslator translator;
@@ -188,7 +189,8 @@ void TestInScanWidget::missingEngineReportsFailure()
     translated.startScan({app.path()}, false);
     QTRY_COMPARE_WITH_TIMEOUT(translated.pageState(), int(InScanWidget::Finished), 20000);
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(translated.summaryLabel()->text(), QString::fromUtf8("扫描失败，无法启动扫描引擎"));
+    QCOMPARE(translated.findChild<SLabel*>("summaryLabel")->text(),
+             QString::fromUtf8("扫描失败，无法启动扫描引擎"));
 }
 
 void TestInScanWidget::liveRowsWhileScanning()
@@ -201,13 +203,13 @@ void TestInScanWidget::liveRowsWhileScanning()
     page.show();
     page.startScan({app.path()}, false);
     // The first rows show while the engine still runs.
-    QTRY_COMPARE_WITH_TIMEOUT(page.tableView()->model()->rowCount(), 2, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(page.progressBar()->value(), 20, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.findChild<WebShellTableView*>("tableView")->model()->rowCount(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.findChild<SProgressBar*>()->value(), 20, 20000);
     QCOMPARE(page.pageState(), int(InScanWidget::Scanning));
     QCOMPARE(page.foundCount(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
-    QCOMPARE(page.tableView()->model()->rowCount(), 7);
-    QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 7 webshells"));
+    QCOMPARE(page.findChild<WebShellTableView*>("tableView")->model()->rowCount(), 7);
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 7 webshells"));
 }
 
 void TestInScanWidget::stopConfirmed()
@@ -228,20 +230,20 @@ void TestInScanWidget::stopConfirmed()
         cancelShown = box->cancelShown();
     });
     Prompts::setNextAnswer(1);
-    page.stopButton()->click();
+    page.findChild<SPushButton*>("stopButton")->click();
     QCOMPARE(asked, QString("scan is in progress, sure to stop scan?"));
     QVERIFY(cancelShown);
     QCOMPARE(page.pageState(), int(InScanWidget::Finished));
-    QCOMPARE(page.summaryLabel()->text(), QString("scan canceled, found 5 webshells"));
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan canceled, found 5 webshells"));
     QVERIFY(!engineAlive(app));
-    QVERIFY(page.reportLink()->isHidden());
-    QVERIFY(page.viewLink()->isHidden());
+    QVERIFY(page.findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(page.findChild<SLabel*>("viewLink")->isHidden());
     QVERIFY(!page.timer()->isActive());
-    QCOMPARE(page.topStack()->currentIndex(), int(InScanWidget::SummaryPanel));
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->currentIndex(), int(InScanWidget::SummaryPanel));
     // Nothing of the stopped scan arrives afterwards.
     QTest::qWait(800);
-    QCOMPARE(page.summaryLabel()->text(), QString("scan canceled, found 5 webshells"));
-    QCOMPARE(page.tableView()->model()->rowCount(), 5);
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan canceled, found 5 webshells"));
+    QCOMPARE(page.findChild<WebShellTableView*>("tableView")->model()->rowCount(), 5);
 }
 
 void TestInScanWidget::stopDeclinedKeepsScanning()
@@ -253,11 +255,11 @@ void TestInScanWidget::stopDeclinedKeepsScanning()
     page.startScan({app.path()}, false);
     QTRY_VERIFY_WITH_TIMEOUT(engineAlive(app), 20000);
     Prompts::setNextAnswer(0);
-    page.stopButton()->click();
+    page.findChild<SPushButton*>("stopButton")->click();
     QCOMPARE(page.pageState(), int(InScanWidget::Scanning));
     QVERIFY(page.timer()->isActive());
     QVERIFY(engineAlive(app));
-    QCOMPARE(page.topStack()->currentIndex(), int(InScanWidget::StatusPanel));
+    QCOMPARE(page.findChild<QStackedWidget*>("topStack")->currentIndex(), int(InScanWidget::StatusPanel));
     // The page's thread ends the engine when the page goes.
 }
 
@@ -274,9 +276,9 @@ void TestInScanWidget::stopAnsweredAfterScanEnded()
         (void)QTest::qWaitFor([&] { return page.pageState() == InScanWidget::Finished; }, 20000);
     });
     Prompts::setNextAnswer(1);
-    page.stopButton()->click();
-    QCOMPARE(page.summaryLabel()->text(), QString("scan done, found 2 webshells"));
-    QVERIFY(!page.viewLink()->isHidden());
+    page.findChild<SPushButton*>("stopButton")->click();
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan done, found 2 webshells"));
+    QVERIFY(!page.findChild<SLabel*>("viewLink")->isHidden());
 }
 
 void TestInScanWidget::elapsedTime()
@@ -285,16 +287,16 @@ void TestInScanWidget::elapsedTime()
     InScanWidget page;
     for (int i = 0; i < 61; ++i)
         page.onTimerUpdate();
-    QCOMPARE(page.timeLabel()->text(), QString("00:01:01"));
+    QCOMPARE(page.findChild<SLabel*>("timeLabel")->text(), QString("00:01:01"));
     for (int i = 61; i < 24 * 3600; ++i)
         page.onTimerUpdate();
-    QCOMPARE(page.timeLabel()->text(), QString("00:00:00"));
+    QCOMPARE(page.findChild<SLabel*>("timeLabel")->text(), QString("00:00:00"));
 
     // A new scan starts from zero, ticking once a second.
     QVERIFY(app.installFakeEngine({"sleep 120000"}));
     page.onTimerUpdate();
     page.startScan({app.path()}, false);
-    QCOMPARE(page.timeLabel()->text(), QString("00:00:00"));
+    QCOMPARE(page.findChild<SLabel*>("timeLabel")->text(), QString("00:00:00"));
     QCOMPARE(page.timer()->interval(), 1000);
     QVERIFY(page.timer()->isActive());
 }
@@ -309,9 +311,9 @@ void TestInScanWidget::startRemovesOldDatabaseWithWalFiles()
     }
     QVERIFY(app.installFakeEngine({"touch started", "sleep 120000"}));
     InScanWidget page;
-    page.tableView()->setList({{1, "/old.php", "old", true}});
+    page.findChild<WebShellTableView*>("tableView")->setList({{1, "/old.php", "old", true}});
     page.startScan({app.path()}, false);
-    QCOMPARE(page.tableView()->model()->rowCount(), 0);
+    QCOMPARE(page.findChild<WebShellTableView*>("tableView")->model()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.file("started")), 20000);
     // Gone, or made afresh by the scan (the first poll's reader creates an empty data.db).
     for (const char* name : {"data.db", "data.db-wal", "data.db-shm"}) {
@@ -338,7 +340,7 @@ void TestInScanWidget::scanOfAnotherWindowKeepsItsResults()
     page.startScan({app.path()}, false);
     QTRY_COMPARE_WITH_TIMEOUT(page.pageState(), int(InScanWidget::Finished), 20000);
     ::close(lock);
-    QCOMPARE(page.summaryLabel()->text(), QString("scan failed 另一个扫描正在进行"));
+    QCOMPARE(page.findChild<SLabel*>("summaryLabel")->text(), QString("scan failed 另一个扫描正在进行"));
     QFile file(app.file("data.db"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("theirs"));
@@ -363,9 +365,9 @@ void TestInScanWidget::linksEmitPageSignals()
     InScanWidget page;
     QSignalSpy toMain(&page, &InScanWidget::returnToMainPage);
     QSignalSpy toPlot(&page, &InScanWidget::viewPlotPage);
-    QTest::mouseClick(page.returnLink(), Qt::LeftButton);
-    QTest::mouseClick(page.viewLink(), Qt::LeftButton);
-    QTest::mouseClick(page.viewLink(), Qt::RightButton);
+    QTest::mouseClick(page.findChild<SLabel*>("returnLink"), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<SLabel*>("viewLink"), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<SLabel*>("viewLink"), Qt::RightButton);
     QCOMPARE(toMain.size(), 1);
     QCOMPARE(toPlot.size(), 1);
 }

@@ -54,10 +54,13 @@ private:
     static void addThroughChooser(PathDialog& dialog, const QString& folder)
     {
         Prompts::setNextFolder(folder);
-        dialog.rowAt(0)->addButton()->click();
+        dialog.rowAt(0)->findChild<QPushButton*>("addItemButton")->click();
         Prompts::clear();
     }
-    static void clickCheckBox(PathDialog& dialog, int row) { dialog.rowAt(row)->checkBox()->click(); }
+    static void clickCheckBox(PathDialog& dialog, int row)
+    {
+        dialog.rowAt(row)->findChild<QCheckBox*>("checkBox")->click();
+    }
     static Entries rows(const PathDialog& dialog)
     {
         Entries entries;
@@ -79,10 +82,10 @@ void TestPathDialog::firstStartShowsAddRowOnly()
     QCOMPARE(dialog.rowCount(), 1);
     QCOMPARE(dialog.rowAt(0)->kind(), int(PathItem::AddRow));
     QVERIFY(dialog.rowAt(0)->path().isEmpty());
-    QVERIFY(!dialog.rowAt(0)->checkBox());
+    QVERIFY(!dialog.rowAt(0)->findChild<QCheckBox*>("checkBox"));
     QCOMPARE(dialog.rowAt(0)->checkState(), int(Qt::Unchecked));
-    QVERIFY(dialog.checkAllBox()->isChecked());
-    QVERIFY(!dialog.deepModeBox()->isChecked());
+    QVERIFY(dialog.findChild<QCheckBox*>("checkAllBox")->isChecked());
+    QVERIFY(!dialog.findChild<QCheckBox*>("deepModeBox")->isChecked());
     QVERIFY(!QFile::exists(app.file("qzv.conf")));
 }
 
@@ -93,13 +96,15 @@ void TestPathDialog::window()
     PathDialog dialog;
     QCOMPARE(dialog.size(), QSize(600, 500));
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(dialog.pathList()->objectName(), QString("pathListWidget"));
-    QCOMPARE(dialog.deepModeBox()->toolTip(),
+    QCOMPARE(dialog.findChild<QListWidget*>("pathListWidget")->objectName(), QString("pathListWidget"));
+    QCOMPARE(dialog.findChild<QCheckBox*>("deepModeBox")->toolTip(),
              QString("Scanning speed maybe verify slow in deep mode, please be patient"));
     for (int i = 0; i < dialog.rowCount(); ++i)
-        QCOMPARE(dialog.pathList()->item(i)->sizeHint().height(), 42);
-    QCOMPARE(dialog.rowAt(1)->removeButton()->objectName(), QString("removeItemButton"));
-    QCOMPARE(dialog.rowAt(0)->addButton()->objectName(), QString("addItemButton"));
+        QCOMPARE(dialog.findChild<QListWidget*>("pathListWidget")->item(i)->sizeHint().height(), 42);
+    QCOMPARE(dialog.rowAt(1)->findChild<QPushButton*>("removeItemButton")->objectName(),
+             QString("removeItemButton"));
+    QCOMPARE(dialog.rowAt(0)->findChild<QPushButton*>("addItemButton")->objectName(),
+             QString("addItemButton"));
 }
 
 void TestPathDialog::addedRowsAreRememberedWithoutClosing()
@@ -112,16 +117,16 @@ void TestPathDialog::addedRowsAreRememberedWithoutClosing()
         addThroughChooser(dialog, "/srv/site");
         clickCheckBox(dialog, 2); // untick the second
         QCOMPARE(rows(dialog), Entries({{"/srv/www", true}, {"/srv/site", false}}));
-        QCOMPARE(dialog.pathList()->item(2)->sizeHint().height(), 42);
+        QCOMPARE(dialog.findChild<QListWidget*>("pathListWidget")->item(2)->sizeHint().height(), 42);
         // The program ends without the dialog's close button or a scan.
     }
     QCOMPARE(PathList::load(), Entries({{"/srv/www", true}, {"/srv/site", false}}));
     PathDialog reopened;
     QCOMPARE(rows(reopened), Entries({{"/srv/www", true}, {"/srv/site", false}}));
-    QVERIFY(!reopened.checkAllBox()->isChecked());
+    QVERIFY(!reopened.findChild<QCheckBox*>("checkAllBox")->isChecked());
 
     // Removing a row is remembered at once too.
-    reopened.rowAt(1)->removeButton()->click();
+    reopened.rowAt(1)->findChild<QPushButton*>("removeItemButton")->click();
     QCOMPARE(PathList::load(), Entries({{"/srv/site", false}}));
 }
 
@@ -133,7 +138,7 @@ void TestPathDialog::closeButtonSavesAndHides()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QFile::remove(app.file("qzv.conf"));
-    dialog.closeButton()->click();
+    dialog.findChild<SPushButton*>("closeButton")->click();
     QVERIFY(!dialog.isVisible());
     SSettings settings(app.file("qzv.conf"));
     QCOMPARE(settings.getValue("UI/Path"), QString::fromLatin1(QByteArray("|D:/www,1|E:/site,0").toBase64()));
@@ -161,12 +166,12 @@ void TestPathDialog::cancelledChooserAddsNothing()
     PathDialog dialog;
     Prompts::setNextFolder(QString());
     Prompts::setNextFolder(QString());
-    dialog.rowAt(0)->addButton()->click();
+    dialog.rowAt(0)->findChild<QPushButton*>("addItemButton")->click();
     // The "add" label opens the chooser as well.
-    QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
+    QTest::mouseClick(dialog.rowAt(0)->findChild<SLabel*>("addLabel"), Qt::LeftButton);
     QCOMPARE(dialog.rowCount(), 1);
     Prompts::setNextFolder("/srv/x");
-    QTest::mouseClick(dialog.rowAt(0)->addLabel(), Qt::LeftButton);
+    QTest::mouseClick(dialog.rowAt(0)->findChild<SLabel*>("addLabel"), Qt::LeftButton);
     QCOMPARE(dialog.rowCount(), 2);
 }
 
@@ -197,17 +202,19 @@ void TestPathDialog::checkAll()
     PathList::save(stored);
     PathDialog dialog;
     dialog.show();
-    QCOMPARE(dialog.checkAllBox()->isChecked(), before);
+    QCOMPARE(dialog.findChild<QCheckBox*>("checkAllBox")->isChecked(), before);
     const int row = action.section(' ', 1).toInt();
     if (action.startsWith("remove"))
-        dialog.rowAt(row)->removeButton()->click();
+        dialog.rowAt(row)->findChild<QPushButton*>("removeItemButton")->click();
     else
         clickCheckBox(dialog, row);
-    QCOMPARE(dialog.checkAllBox()->isChecked(), after);
+    QCOMPARE(dialog.findChild<QCheckBox*>("checkAllBox")->isChecked(), after);
     if (action.startsWith("remove")) {
         QCOMPARE(dialog.rowCount(), stored.size());
         // The removed row's widget goes once its own click has unwound.
-        QTRY_COMPARE(dialog.pathList()->viewport()->findChildren<PathItem*>().size(), stored.size());
+        QTRY_COMPARE(
+            dialog.findChild<QListWidget*>("pathListWidget")->viewport()->findChildren<PathItem*>().size(),
+            stored.size());
     }
 }
 
@@ -217,12 +224,12 @@ void TestPathDialog::checkAllBoxTicksEveryRow()
     PathList::save({{"/a", true}, {"/b", false}, {"/c", true}});
     PathDialog dialog;
     dialog.show();
-    dialog.checkAllBox()->click();
-    QVERIFY(dialog.checkAllBox()->isChecked());
+    dialog.findChild<QCheckBox*>("checkAllBox")->click();
+    QVERIFY(dialog.findChild<QCheckBox*>("checkAllBox")->isChecked());
     QCOMPARE(rows(dialog), Entries({{"/a", true}, {"/b", true}, {"/c", true}}));
     QCOMPARE(PathList::load(), rows(dialog));
-    dialog.checkAllBox()->click();
-    QVERIFY(!dialog.checkAllBox()->isChecked());
+    dialog.findChild<QCheckBox*>("checkAllBox")->click();
+    QVERIFY(!dialog.findChild<QCheckBox*>("checkAllBox")->isChecked());
     QCOMPARE(rows(dialog), Entries({{"/a", false}, {"/b", false}, {"/c", false}}));
     QCOMPARE(PathList::load(), rows(dialog));
 }
@@ -235,7 +242,7 @@ void TestPathDialog::duplicateFoldersBothScanned()
     addThroughChooser(dialog, "/srv/www");
     addThroughChooser(dialog, "/srv/www");
     QCOMPARE(dialog.rowCount(), 3);
-    dialog.scanButton()->click();
+    dialog.findChild<SPushButton*>("scanButton")->click();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().toStringList(), QStringList({"/srv/www", "/srv/www"}));
 }
@@ -260,7 +267,7 @@ void TestPathDialog::scanButton()
     PathDialog dialog;
     dialog.show();
     QSignalSpy spy(&dialog, &PathDialog::startScan);
-    dialog.scanButton()->click();
+    dialog.findChild<SPushButton*>("scanButton")->click();
     QCOMPARE(spy.size(), expected.isEmpty() ? 0 : 1);
     if (!expected.isEmpty())
         QCOMPARE(spy.first().first().toStringList(), expected);
@@ -276,9 +283,9 @@ void TestPathDialog::deepModeIsSignalledNotRemembered()
         PathDialog dialog;
         dialog.show();
         QSignalSpy spy(&dialog, &PathDialog::setDeepMode);
-        dialog.deepModeBox()->click();
-        dialog.deepModeBox()->click();
-        dialog.deepModeBox()->click();
+        dialog.findChild<QCheckBox*>("deepModeBox")->click();
+        dialog.findChild<QCheckBox*>("deepModeBox")->click();
+        dialog.findChild<QCheckBox*>("deepModeBox")->click();
         QCOMPARE(spy.size(), 3);
         QCOMPARE(spy.at(0).first().toBool(), true);
         QCOMPARE(spy.at(1).first().toBool(), false);
@@ -286,7 +293,7 @@ void TestPathDialog::deepModeIsSignalledNotRemembered()
         dialog.savePathList();
     }
     PathDialog reopened;
-    QVERIFY(!reopened.deepModeBox()->isChecked());
+    QVERIFY(!reopened.findChild<QCheckBox*>("deepModeBox")->isChecked());
 }
 
 void TestPathDialog::rowPaintsBottomLine()
@@ -368,9 +375,10 @@ void TestPathDialog::keys()
     PathDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QWidget* target = focus == "list"  ? static_cast<QWidget*>(dialog.pathList())
-                      : focus == "row" ? static_cast<QWidget*>(dialog.rowAt(1)->checkBox())
-                                       : static_cast<QWidget*>(dialog.deepModeBox());
+    QWidget* target =
+        focus == "list"  ? static_cast<QWidget*>(dialog.findChild<QListWidget*>("pathListWidget"))
+        : focus == "row" ? static_cast<QWidget*>(dialog.rowAt(1)->findChild<QCheckBox*>("checkBox"))
+                         : static_cast<QWidget*>(dialog.findChild<QCheckBox*>("deepModeBox"));
     target->setFocus(Qt::TabFocusReason);
     QFile::remove(app.file("qzv.conf"));
     QSignalSpy spy(&dialog, &PathDialog::startScan);
@@ -396,13 +404,13 @@ void TestPathDialog::tabReachesEveryBox()
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab);
         reached.insert(QApplication::focusWidget());
     }
-    for (QWidget* box :
-         {static_cast<QWidget*>(dialog.rowAt(1)->checkBox()),
-          static_cast<QWidget*>(dialog.rowAt(2)->checkBox()), static_cast<QWidget*>(dialog.checkAllBox()),
-          static_cast<QWidget*>(dialog.deepModeBox())})
+    for (QWidget* box : {static_cast<QWidget*>(dialog.rowAt(1)->findChild<QCheckBox*>("checkBox")),
+                         static_cast<QWidget*>(dialog.rowAt(2)->findChild<QCheckBox*>("checkBox")),
+                         static_cast<QWidget*>(dialog.findChild<QCheckBox*>("checkAllBox")),
+                         static_cast<QWidget*>(dialog.findChild<QCheckBox*>("deepModeBox"))})
         QVERIFY(reached.contains(box));
-    dialog.rowAt(2)->checkBox()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(dialog.rowAt(2)->checkBox(), Qt::Key_Space);
+    dialog.rowAt(2)->findChild<QCheckBox*>("checkBox")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.rowAt(2)->findChild<QCheckBox*>("checkBox"), Qt::Key_Space);
     QCOMPARE(dialog.rowAt(2)->checkState(), int(Qt::Checked));
 }
 
@@ -416,7 +424,7 @@ void TestPathDialog::markupFolderNameShownAsText()
     PathDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QLabel* label = dialog.rowAt(1)->pathLabel();
+    QLabel* label = dialog.rowAt(1)->findChild<QLabel*>("pathLabel");
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), name);
 
@@ -454,10 +462,13 @@ void TestPathDialog::focusFrameShows()
                 n += img.pixelColor(x, y) == QColor(0x15, 0x6B, 0xBD) ? 1 : 0;
         return n;
     };
-    const QList<QWidget*> boxes{dialog.rowAt(1)->checkBox(), dialog.checkAllBox(), dialog.deepModeBox()};
-    const QList<QWidget*> buttons{dialog.rowAt(0)->addButton(), dialog.rowAt(1)->removeButton()};
+    const QList<QWidget*> boxes{dialog.rowAt(1)->findChild<QCheckBox*>("checkBox"),
+                                dialog.findChild<QCheckBox*>("checkAllBox"),
+                                dialog.findChild<QCheckBox*>("deepModeBox")};
+    const QList<QWidget*> buttons{dialog.rowAt(0)->findChild<QPushButton*>("addItemButton"),
+                                  dialog.rowAt(1)->findChild<QPushButton*>("removeItemButton")};
     for (QWidget* w : boxes + buttons) {
-        dialog.pathList()->setFocus(Qt::TabFocusReason);
+        dialog.findChild<QListWidget*>("pathListWidget")->setFocus(Qt::TabFocusReason);
         const QImage unfocused = w->grab().toImage();
         for (int i = 0; i < 20 && QApplication::focusWidget() != w; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

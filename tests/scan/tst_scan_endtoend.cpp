@@ -94,21 +94,23 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ScanWidget* pages = window.scanWidget();
     InScanWidget* inScan = pages->inScanPage();
-    WebShellTableView* table = inScan->tableView();
-    PathDialog* dialog = pages->startPage()->pathDialog();
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
+    WebShellTableView* table = inScan->findChild<WebShellTableView*>("tableView");
+    PathDialog* dialog = pages->findChild<BeforeScanWidget*>("startPage")->pathDialog();
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
 
     // Scan now, tick both folders and deep mode, scan.
-    QTest::mouseClick(pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(
+        pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->rowCount(), 3);
-    dialog->rowAt(1)->checkBox()->click();
-    dialog->rowAt(2)->checkBox()->click();
-    QVERIFY(dialog->checkAllBox()->isChecked());
-    dialog->deepModeBox()->click();
-    QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
+    dialog->rowAt(1)->findChild<QCheckBox*>("checkBox")->click();
+    dialog->rowAt(2)->findChild<QCheckBox*>("checkBox")->click();
+    QVERIFY(dialog->findChild<QCheckBox*>("checkAllBox")->isChecked());
+    dialog->findChild<QCheckBox*>("deepModeBox")->click();
+    QTest::mouseClick(dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isVisible());
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::InScanPage));
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::InScanPage));
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
     QCOMPARE(inScan->scanThread()->paths(), QStringList({site, bulk}));
     QVERIFY(inScan->scanThread()->deepScan());
@@ -127,7 +129,9 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
         cancelShown = qobject_cast<SMessageBox*>(asked.dialog)->cancelShown();
     });
     Prompts::setNextAnswer(1);
-    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, &window, [&] {
+        QTest::mouseClick(window.findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(77); }); // only if nothing quit before
     QCOMPARE(QApplication::exec(), 77);
     QCOMPARE(notice, QString("scan is in progress, please retry later"));
@@ -139,37 +143,42 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
     QTRY_COMPARE_WITH_TIMEOUT(inScan->pageState(), int(InScanWidget::Finished), 120000);
     const int found = table->model()->rowCount();
     QVERIFY2(found >= m_shells / 2, qPrintable(QString("%1 of %2 samples found").arg(found).arg(m_shells)));
-    QCOMPARE(inScan->summaryLabel()->text(), QString("scan done, found %1 webshells").arg(found));
-    QVERIFY(!inScan->reportLink()->isHidden());
-    QVERIFY(!inScan->viewLink()->isHidden());
+    QCOMPARE(inScan->findChild<SLabel*>("summaryLabel")->text(),
+             QString("scan done, found %1 webshells").arg(found));
+    QVERIFY(!inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(!inScan->findChild<SLabel*>("viewLink")->isHidden());
     for (int row = 0; row < found; ++row)
         QVERIFY(table->model()->index(row, 0).data().toString().startsWith(site + "/uploads/"));
 
     // Back to the start page and a second scan, stopped after confirmation.
-    QTest::mouseClick(inScan->returnLink(), Qt::LeftButton);
-    QCOMPARE(pages->pageStack()->currentIndex(), int(ScanWidget::StartPage));
-    QTest::mouseClick(pages->startPage()->scanNowButton(), Qt::LeftButton);
+    QTest::mouseClick(inScan->findChild<SLabel*>("returnLink"), Qt::LeftButton);
+    QCOMPARE(pages->findChild<QStackedWidget*>("pageStack")->currentIndex(), int(ScanWidget::StartPage));
+    QTest::mouseClick(
+        pages->findChild<BeforeScanWidget*>("startPage")->findChild<QPushButton*>("scanNowButton"),
+        Qt::LeftButton);
     QTRY_VERIFY(dialog->isVisible());
-    QTest::mouseClick(dialog->scanButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<SPushButton*>("scanButton"), Qt::LeftButton);
     QCOMPARE(inScan->pageState(), int(InScanWidget::Scanning));
-    QVERIFY(inScan->reportLink()->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("reportLink")->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 60000);
     QString question;
     Prompts::setWatcher(
         [&](const Prompts::Asked& asked) { question = qobject_cast<SMessageBox*>(asked.dialog)->message(); });
     Prompts::setNextAnswer(1);
     QVERIFY2(inScan->pageState() == InScanWidget::Scanning, "the scan ended before it could be stopped");
-    inScan->stopButton()->click();
+    inScan->findChild<SPushButton*>("stopButton")->click();
     QCOMPARE(question, QString("scan is in progress, sure to stop scan?"));
     QCOMPARE(inScan->pageState(), int(InScanWidget::Finished));
-    QCOMPARE(inScan->summaryLabel()->text(),
+    QCOMPARE(inScan->findChild<SLabel*>("summaryLabel")->text(),
              QString("scan canceled, found %1 webshells").arg(inScan->foundCount()));
-    QVERIFY(inScan->reportLink()->isHidden());
-    QVERIFY(inScan->viewLink()->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("reportLink")->isHidden());
+    QVERIFY(inScan->findChild<SLabel*>("viewLink")->isHidden());
 
     // With no scan running the close button ends the program with 0.
     Prompts::clear();
-    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
+    QTimer::singleShot(0, &window, [&] {
+        QTest::mouseClick(window.findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    });
     QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
 }

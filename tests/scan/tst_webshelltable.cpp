@@ -163,7 +163,7 @@ void TestWebShellTable::roles()
     QFETCH(QVariant, expected);
     WebShellTableView view;
     view.setList(sampleList());
-    WebShellTableModel* model = view.tableModel();
+    WebShellTableModel* model = qobject_cast<WebShellTableModel*>(view.model());
     QCOMPARE(model->rowCount(), 2);
     // An index past the list is made by hand, as a stale index of a shorter list would be.
     const QModelIndex index = row < model->rowCount()

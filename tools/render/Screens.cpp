@@ -107,13 +107,13 @@ QImage statisticsPage()
 {
     MainWindow window;
     ScanWidget* pages = window.scanWidget();
-    pages->chart()->setTypeCounts({{"", 1},
-                                   {"ASPCmd", 2},
-                                   {"JSPSpy", 1},
-                                   {"PHPSpy", 6},
-                                   {QString::fromUtf8("一句话木马"), 4},
-                                   {"WebShell", 3}});
-    pages->pageStack()->setCurrentIndex(ScanWidget::StatisticsPage);
+    pages->findChild<SPlot*>("chart")->setTypeCounts({{"", 1},
+                                                      {"ASPCmd", 2},
+                                                      {"JSPSpy", 1},
+                                                      {"PHPSpy", 6},
+                                                      {QString::fromUtf8("一句话木马"), 4},
+                                                      {"WebShell", 3}});
+    pages->findChild<QStackedWidget*>("pageStack")->setCurrentIndex(ScanWidget::StatisticsPage);
     return renderOnDesktop(&window);
 }
 
@@ -221,7 +221,7 @@ QImage deleteConfirmation()
     QImage shot;
     Prompts::setWatcher([&](const Prompts::Asked&) { shot = renderOnDesktop(&window); });
     Prompts::setNextAnswer(0); // declined: nothing is deleted
-    page->onDeleteFile(page->tableView()->model()->index(0, 2));
+    page->onDeleteFile(page->findChild<WebShellTableView*>("tableView")->model()->index(0, 2));
     Prompts::clear();
     return shot;
 }

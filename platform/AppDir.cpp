@@ -1,7 +1,8 @@
 #include "AppDir.h"
 
+#include "Logging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -39,7 +40,7 @@ QString path()
     // Created here, so the settings, the engine's data.db and the reports never fail for
     // want of the folder.
     if (!QDir().mkpath(data))
-        qWarning() << "cannot create the data folder" << data;
+        qCWarning(lcPlatform) << "cannot create the data folder" << data;
     return data;
 }
 

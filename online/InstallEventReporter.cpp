@@ -1,13 +1,13 @@
 #include "InstallEventReporter.h"
 
 #include "AsyncLoadVersion.h"
+#include "Logging.h"
 #include "MachineIdStore.h"
 #include "RegexExtractor.h"
 #include "ServiceConfig.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -85,10 +85,10 @@ bool reportInstallEvent(const QString& event)
                 return manager.post(request, report.body);
             },
             InstallEvent::kRequestTimeoutMs);
-        qDebug() << outcome.body;
-        qDebug() << outcome.headerNames;
+        qCDebug(lcOnline) << outcome.body;
+        qCDebug(lcOnline) << outcome.headerNames;
         if (!outcome.error.isEmpty())
-            qDebug() << "event service:" << outcome.error;
+            qCDebug(lcOnline) << "event service:" << outcome.error;
     }
 
     // An engine that could not tell its identifier must not wipe the one we have.

@@ -1,6 +1,7 @@
 #include "ServiceConfig.h"
 
-#include <QDebug>
+#include "Logging.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -17,7 +18,7 @@ QUrl serviceBase()
                QUrl::StrictMode);
     if (!given.isValid() || given.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
         given.host().isEmpty()) {
-        qDebug() << "service url unusable, nothing will be sent:" << override;
+        qCDebug(lcOnline) << "service url unusable, nothing will be sent:" << override;
         return QUrl();
     }
     QUrl base;
@@ -49,7 +50,7 @@ QSslConfiguration sslConfiguration()
         if (file.open(QIODevice::ReadOnly))
             extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         if (extra.isEmpty())
-            qDebug() << "no certificate authority read from" << caFile;
+            qCDebug(lcOnline) << "no certificate authority read from" << caFile;
         else
             config.addCaCertificates(extra);
     }

@@ -1,11 +1,11 @@
 #include "AsyncLoadVersion.h"
 
 #include "EngineProcess.h"
+#include "Logging.h"
 #include "RegexExtractor.h"
 #include "ServiceConfig.h"
 
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -91,7 +91,7 @@ QString AsyncLoadVersion::checkNewVersion()
             },
             m_requestTimeoutMs, cancelled);
         if (!outcome.error.isEmpty())
-            qDebug() << "version service:" << outcome.error;
+            qCDebug(lcOnline) << "version service:" << outcome.error;
         // An error page is no offer, whatever it happens to contain.
         if (outcome.httpStatus >= 200 && outcome.httpStatus < 300)
             offer = parseOffer(outcome.body);
@@ -110,13 +110,13 @@ QString AsyncLoadVersion::checkNewVersion()
     VersionNumber online;
     parseVersion(localText, local);
     parseVersion(offer.version, online);
-    qDebug() << "localversion: " << localText << " onlineversion: " << offer.version << exitCode;
+    qCDebug(lcOnline) << "localversion: " << localText << " onlineversion: " << offer.version << exitCode;
 
     if (!isNewer(local, online))
         return {};
     if (!isAcceptableLink(offer.link)) {
         if (!offer.link.isEmpty())
-            qDebug() << "version service link refused:" << offer.link;
+            qCDebug(lcOnline) << "version service link refused:" << offer.link;
         return {};
     }
     return offer.link;
@@ -174,7 +174,7 @@ QByteArray AsyncLoadVersion::readEngineVersionOutput(int timeoutMs, const std::f
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
     const QString program = EngineProcess::programPath();
-    qDebug() << program << "version";
+    qCDebug(lcOnline) << program << "version";
     process.start(program, {QStringLiteral("version")}, QIODevice::ReadWrite);
     if (!process.waitForStarted(timeoutMs))
         return {};
