@@ -322,4 +322,4 @@ void TestMainWindow::dragByTitle()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "test_mainwindow.moc"
+#include "tst_mainwindow.moc"

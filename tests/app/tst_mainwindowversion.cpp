@@ -2,11 +2,11 @@
 // for anything else, and closing while the service has not answered.
 #include "AppDir.h"
 #include "AsyncLoadVersion.h"
-#include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "MainWindow.h"
 #include "SVersionMessageBox.h"
 #include "ServiceConfig.h"
+#include "StandInEngine.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -42,7 +42,7 @@ private slots:
     void closeDuringPendingCheck();
 
 private:
-    EngineStandIn m_engine;
+    StandInEngine m_engine;
     std::unique_ptr<HttpsTestServer> m_server;
     QList<Shown> m_shown;
 };

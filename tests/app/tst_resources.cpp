@@ -341,4 +341,4 @@ void TestResources::picturesMatchGenerator()
 }
 
 QTEST_MAIN(TestResources)
-#include "test_resources.moc"
+#include "tst_resources.moc"

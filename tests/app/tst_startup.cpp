@@ -232,4 +232,4 @@ void TestStartup::qtDialogFieldsKeepTheirLook()
 }
 
 QTEST_MAIN(TestStartup)
-#include "test_startup.moc"
+#include "tst_startup.moc"

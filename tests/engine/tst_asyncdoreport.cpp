@@ -1,5 +1,5 @@
-// The report job against stand-in engines: small scripts in a temporary
-// application directory that record their arguments and behave as told.
+// The report job against the stand-in engine in a temporary application directory:
+// it records its arguments and behaves as its script tells it.
 #include "AppDir.h"
 #include "AsyncDoReport.h"
 #include "EngineContract.h"
@@ -74,7 +74,7 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, name);
         QFETCH(QString, written);
-        installEngine("touch \"$5.$3\"\n");
+        installEngine("touch $5.$3\n");
 
         AsyncDoReport job;
         QVERIFY(runJob(job, format, name));
@@ -89,7 +89,7 @@ private slots:
 
     void absoluteNameIsKept()
     {
-        installEngine("touch \"$5.$3\"\n");
+        installEngine("touch $5.$3\n");
         QTemporaryDir elsewhere;
         const QString name = elsewhere.filePath(QStringLiteral("out"));
         AsyncDoReport job;
@@ -104,16 +104,14 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("reason");
         QTest::newRow("engine fails")
-            << QByteArray("echo 'writing'\necho 'no results: data.db missing'\nexit 3\n") << 0
+            << QByteArray("out writing\\n\nout no results: data.db missing\\n\nexit 3\n") << 0
             << "no results: data.db missing";
         QTest::newRow("engine fails silently") << QByteArray("exit 2\n") << 0 << "engine exit code 2";
         QTest::newRow("exit 0 but no file") << QByteArray("exit 0\n") << 2 << "engine wrote no";
-        QTest::newRow("file under another name")
-            << QByteArray("touch \"$5.txt\"\n") << 0 << "engine wrote no";
-        QTest::newRow("engine crashes")
-            << QByteArray("touch \"$5.$3\"\nkill -SEGV $$\n") << 0 << "engine crashed";
+        QTest::newRow("file under another name") << QByteArray("touch $5.txt\n") << 0 << "engine wrote no";
+        QTest::newRow("engine crashes") << QByteArray("touch $5.$3\nsignal 11\n") << 0 << "engine crashed";
         QTest::newRow("no engine") << QByteArray() << 0 << "engine not started";
-        QTest::newRow("unknown format") << QByteArray("touch \"$5.$3\"\n") << 3 << "unknown report format 3";
+        QTest::newRow("unknown format") << QByteArray("touch $5.$3\n") << 3 << "unknown report format 3";
     }
 
     void failedRunsAreReported()
@@ -133,7 +131,7 @@ private slots:
 
     void engineOutlivingTheWaitIsEnded()
     {
-        installEngine("echo $$ > pid.txt\nsleep 60\ntouch \"$5.$3\"\n");
+        installEngine("pid pid.txt\nsleep 60000\ntouch $5.$3\n");
         AsyncDoReport job;
         job.setWaitLimit(1000);
         QVERIFY(!runJob(job, 0, QStringLiteral("report")));
@@ -148,7 +146,7 @@ private slots:
 
     void jobServesSeveralRuns()
     {
-        installEngine("[ \"$3\" = doc ] && exit 1\ntouch \"$5.$3\"\n");
+        installEngine("if $3 doc exit 1\ntouch $5.$3\n");
         AsyncDoReport job;
         QVERIFY(runJob(job, 0, QStringLiteral("a")));
         QVERIFY(!runJob(job, 1, QStringLiteral("b")));

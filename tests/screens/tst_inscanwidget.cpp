@@ -32,7 +32,7 @@ QStringList rowsScript(int rows)
 
 bool engineAlive(const AppDirFixture& app)
 {
-    QFile file(app.file("fakezv.pid"));
+    QFile file(app.file("standin.pid"));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());

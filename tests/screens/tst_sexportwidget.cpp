@@ -175,7 +175,7 @@ private slots:
         name.replace("@", m_appDir->path());
         argument.replace("@", m_appDir->path());
         QVERIFY(QDir(m_appDir->path()).mkpath("x.y"));
-        QVERIFY(installStandInEngine(m_appDir->path(), "touch \"$5.$3\"\n"));
+        QVERIFY(installStandInEngine(m_appDir->path(), "touch $5.$3\n"));
 
         SExportWidget dialog;
         dialog.show();
@@ -197,7 +197,7 @@ private slots:
 
     void failedReportKeepsTheDialog()
     {
-        QVERIFY(installStandInEngine(m_appDir->path(), "echo 'no results: data.db missing'\nexit 4\n"));
+        QVERIFY(installStandInEngine(m_appDir->path(), "out no results: data.db missing\\n\nexit 4\n"));
         SExportWidget dialog;
         dialog.move(350, 240); // away from the screen's corner, where screen and dialog places agree
         dialog.show();
@@ -208,8 +208,9 @@ private slots:
 
         QTRY_COMPARE(m_boxes.size(), 1);
         // the box lies inside the dialog, as every box does, not where the dialog is on the screen
-        QVERIFY2(dialog.rect().contains(m_boxPlaces.first()),
-                 qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
+        QVERIFY2(
+            dialog.rect().contains(m_boxPlaces.first()),
+            qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
         // the engine's reason, the text before its first ":", comes under the notice
         QCOMPARE(m_boxes.first(), QString("the report could not be written\nno results [ok]"));
         QVERIFY(dialog.isVisible());
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(m_opened, QStringList());
 
         // the user tries again once the engine can write
-        QVERIFY(installStandInEngine(m_appDir->path(), "touch \"$5.$3\"\n"));
+        QVERIFY(installStandInEngine(m_appDir->path(), "touch $5.$3\n"));
         dialog.saveButton()->click();
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(m_opened, QStringList{QDir::toNativeSeparators(appFile("weekly.doc"))});
@@ -228,7 +229,7 @@ private slots:
 
     void secondSaveDuringARunIsIgnored()
     {
-        QVERIFY(installStandInEngine(m_appDir->path(), "echo run >> runs.txt\nsleep 1\ntouch \"$5.$3\"\n"));
+        QVERIFY(installStandInEngine(m_appDir->path(), "append runs.txt run\nsleep 1000\ntouch $5.$3\n"));
         SExportWidget dialog;
         dialog.show();
         dialog.saveButton()->click();

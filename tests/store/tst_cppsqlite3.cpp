@@ -512,4 +512,4 @@ void TestCppSQLite3::hasTableTakesAnyName()
 }
 
 QTEST_GUILESS_MAIN(TestCppSQLite3)
-#include "tst_CppSQLite3.moc"
+#include "tst_cppsqlite3.moc"

@@ -144,4 +144,4 @@ void TestStoreConcurrency::walWriterDoesNotBlockReader()
 }
 
 QTEST_GUILESS_MAIN(TestStoreConcurrency)
-#include "tst_StoreConcurrency.moc"
+#include "tst_storeconcurrency.moc"

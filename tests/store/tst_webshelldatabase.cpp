@@ -510,4 +510,4 @@ void TestWebShellDatabase::exactNameBytes()
 }
 
 QTEST_GUILESS_MAIN(TestWebShellDatabase)
-#include "tst_WebShellDatabase.moc"
+#include "tst_webshelldatabase.moc"

@@ -5,6 +5,7 @@
 
 #include "AppDir.h"
 #include "EngineContract.h"
+#include "StandInEngine.h"
 #include "TWebShellItem.h"
 
 #include <QDir>
@@ -30,37 +31,19 @@ public:
     QString file(const QString& name) const { return m_dir.filePath(name); }
     QString enginePath() const { return file(QString::fromLatin1(EngineContract::kProgram)); }
 
-    // Installs the stand-in engine with the given script (one command a line, see fakezv.cpp).
+    // Installs the stand-in engine with the given script (one command a line, see standin_engine.cpp).
     bool installFakeEngine(const QStringList& script) const
     {
-        QFile::remove(enginePath());
-        if (!QFile::copy(QStringLiteral(FAKEZV_PATH), enginePath()))
-            return false;
-        QFile::setPermissions(enginePath(), QFile::permissions(enginePath()) | QFile::ExeOwner);
-        return writeScript(script);
+        return installStandInEngine(path(), script.join('\n').toUtf8());
     }
 
     bool writeScript(const QStringList& script) const
     {
-        QFile file(this->file("fakezv.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.join('\n').toUtf8() + '\n');
-        return true;
+        return writeStandInScript(path(), script.join('\n').toUtf8());
     }
 
     // The arguments the stand-in engine was started with.
-    QStringList engineArguments() const
-    {
-        QFile file(this->file("fakezv.args"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<no fakezv.args>")};
-        QStringList arguments;
-        for (const QByteArray& argument : file.readAll().split('\0'))
-            arguments << QString::fromUtf8(argument);
-        arguments.removeLast(); // after the last NUL
-        return arguments;
-    }
+    QStringList engineArguments() const { return standInArguments(path()); }
 
 private:
     QTemporaryDir m_dir;

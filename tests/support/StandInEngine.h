@@ -1,28 +1,73 @@
 #pragma once
 
-// A stand-in engine for the report tests: a shell script named like the engine
-// in a temporary application directory. It records its arguments, one a line,
-// in args.txt, then runs the given script body ($3 the type, $5 the name).
+// The stand-in engine (standin_engine.cpp) installed under the engine's name in an application
+// directory, with the script it runs (one command a line, see standin_engine.cpp), and what it
+// recorded there.
 #include "EngineContract.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
-inline bool installStandInEngine(const QString& appDir, const QByteArray& body)
+// Replaces the script of the stand-in engine installed in appDir.
+inline bool writeStandInScript(const QString& appDir, const QByteArray& script)
 {
-    QFile engine(QDir(appDir).filePath(QString::fromLatin1(EngineContract::kProgram)));
-    if (!engine.open(QIODevice::WriteOnly))
+    QFile file(QDir(appDir).filePath(QStringLiteral("standin.script")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    engine.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n" + body);
-    engine.close();
-    return engine.setPermissions(engine.permissions() | QFileDevice::ExeOwner);
+    return file.write(script.endsWith('\n') ? script : script + '\n') >= script.size();
 }
 
+// Copies the stand-in program into appDir as the engine, running the given script.
+inline bool installStandInEngine(const QString& appDir, const QByteArray& script)
+{
+    const QString engine = QDir(appDir).filePath(QString::fromLatin1(EngineContract::kProgram));
+    QFile::remove(engine);
+    if (!QFile::copy(QStringLiteral(STANDIN_ENGINE), engine) ||
+        !QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner))
+        return false;
+    return writeStandInScript(appDir, script);
+}
+
+// The arguments the stand-in engine was last started with in appDir.
 inline QStringList standInArguments(const QString& appDir)
 {
-    QFile args(QDir(appDir).filePath(QStringLiteral("args.txt")));
-    if (!args.open(QIODevice::ReadOnly))
+    QFile file(QDir(appDir).filePath(QStringLiteral("standin.args")));
+    if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("<engine not run>")};
-    return QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList arguments;
+    for (const QByteArray& argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast(); // after the last NUL
+    return arguments;
 }
+
+// A temporary application directory of its own with the stand-in engine in it.
+class StandInEngine
+{
+public:
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString enginePath() const { return m_dir.filePath(QString::fromLatin1(EngineContract::kProgram)); }
+
+    // Asked for its version, the engine prints `output` exactly, then exits 0 (any other command: 2).
+    bool printing(const QByteArray& output)
+    {
+        QFile out(m_dir.filePath(QStringLiteral("version.out")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(output) != output.size())
+            return false;
+        out.close();
+        return script("unless $1 version exit 2\ncat " + QFile::encodeName(out.fileName()) + "\n");
+    }
+
+    // The engine runs the given script.
+    bool script(const QByteArray& text) { return installStandInEngine(path(), text); }
+
+    void remove() { QFile::remove(enginePath()); }
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -19,7 +19,7 @@ fi
 
 work=$(mktemp -d)
 chmod 0755 "$work"
-source "$source_dir/tests/lib/private-xvfb.sh"
+source "$source_dir/tests/support/private-xvfb.sh"
 pid=""
 cleanup() {
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null

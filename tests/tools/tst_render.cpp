@@ -101,4 +101,4 @@ void TestRender::unknownScreenFails()
 }
 
 QTEST_MAIN(TestRender)
-#include "test_render.moc"
+#include "tst_render.moc"

@@ -353,4 +353,4 @@ void TestSButtons::progressBar()
 }
 
 QTEST_MAIN(TestSButtons)
-#include "test_sbuttons.moc"
+#include "tst_sbuttons.moc"

@@ -271,4 +271,4 @@ void TestSMessageBox::versionBoxOk()
 }
 
 QTEST_MAIN(TestSMessageBox)
-#include "test_smessagebox.moc"
+#include "tst_smessagebox.moc"

@@ -215,4 +215,4 @@ void TestSWindows::styleSheetPaintsBaseBackgrounds()
 }
 
 QTEST_MAIN(TestSWindows)
-#include "test_swindows.moc"
+#include "tst_swindows.moc"

@@ -416,4 +416,4 @@ void TestZvAspAnalysis::flow()
 }
 
 QTEST_GUILESS_MAIN(TestZvAspAnalysis)
-#include "test_zv_asp_analysis.moc"
+#include "tst_zv_asp_analysis.moc"

@@ -393,4 +393,4 @@ void TestZvCli::concurrentReaderAlwaysReads()
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)
-#include "test_zv_cli.moc"
+#include "tst_zv_cli.moc"

@@ -471,4 +471,4 @@ void TestZvDetection::descriptionsFollowTheFrontEndFormat()
 }
 
 QTEST_GUILESS_MAIN(TestZvDetection)
-#include "test_zv_detection.moc"
+#include "tst_zv_detection.moc"

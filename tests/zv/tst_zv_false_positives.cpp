@@ -49,4 +49,4 @@ void TestZvFalsePositives::realApplications()
 }
 
 QTEST_GUILESS_MAIN(TestZvFalsePositives)
-#include "test_zv_false_positives.moc"
+#include "tst_zv_false_positives.moc"

@@ -410,4 +410,4 @@ void TestZvHardening::reportNameIsNotChanged()
 }
 
 QTEST_GUILESS_MAIN(TestZvHardening)
-#include "test_zv_hardening.moc"
+#include "tst_zv_hardening.moc"

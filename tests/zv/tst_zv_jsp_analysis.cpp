@@ -326,4 +326,4 @@ void TestZvJspAnalysis::hostileInputStaysBounded()
 }
 
 QTEST_GUILESS_MAIN(TestZvJspAnalysis)
-#include "test_zv_jsp_analysis.moc"
+#include "tst_zv_jsp_analysis.moc"

@@ -299,4 +299,4 @@ void TestZvPhpAnalysis::hostileInputStaysBounded()
 }
 
 QTEST_GUILESS_MAIN(TestZvPhpAnalysis)
-#include "test_zv_php_analysis.moc"
+#include "tst_zv_php_analysis.moc"

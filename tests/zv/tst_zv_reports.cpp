@@ -190,4 +190,4 @@ void TestZvReports::emptyResults()
 }
 
 QTEST_GUILESS_MAIN(TestZvReports)
-#include "test_zv_reports.moc"
+#include "tst_zv_reports.moc"

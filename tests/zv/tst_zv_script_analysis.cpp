@@ -297,4 +297,4 @@ void TestZvScriptAnalysis::cutOffLiteral()
 }
 
 QTEST_GUILESS_MAIN(TestZvScriptAnalysis)
-#include "test_zv_script_analysis.moc"
+#include "tst_zv_script_analysis.moc"

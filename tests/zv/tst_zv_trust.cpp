@@ -123,4 +123,4 @@ void TestZvTrust::quarantineIsNeverScanned()
 }
 
 QTEST_GUILESS_MAIN(TestZvTrust)
-#include "test_zv_trust.moc"
+#include "tst_zv_trust.moc"

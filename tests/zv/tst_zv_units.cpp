@@ -353,4 +353,4 @@ void TestZvUnits::ruleMetadata()
 }
 
 QTEST_GUILESS_MAIN(TestZvUnits)
-#include "test_zv_units.moc"
+#include "tst_zv_units.moc"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual X display of its own with a real window manager
 # (openbox) and no compositing manager:
-#   window_manager.sh <program> [arguments...]
+#   window-manager.sh <program> [arguments...]
 set -u
 work=$(mktemp -d)
-source "$(dirname "$0")/../lib/private-xvfb.sh"
+source "$(dirname "$0")/private-xvfb.sh"
 wm_pid=""
 trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; stop_private_xvfb; rm -rf "$work"' EXIT
 start_private_xvfb "$work" 1280x1024 || exit 1
