@@ -208,9 +208,8 @@ private slots:
 
         QTRY_COMPARE(m_boxes.size(), 1);
         // the box lies inside the dialog, as every box does, not where the dialog is on the screen
-        QVERIFY2(
-            dialog.rect().contains(m_boxPlaces.first()),
-            qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
+        QVERIFY2(dialog.rect().contains(m_boxPlaces.first()),
+                 qPrintable(QString("box at %1,%2").arg(m_boxPlaces.first().x()).arg(m_boxPlaces.first().y())));
         // the engine's reason, the text before its first ":", comes under the notice
         QCOMPARE(m_boxes.first(), QString("the report could not be written\nno results [ok]"));
         QVERIFY(dialog.isVisible());
