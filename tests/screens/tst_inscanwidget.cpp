@@ -271,7 +271,7 @@ void TestInScanWidget::stopAnsweredAfterScanEnded()
     page.show();
     page.startScan({app.path()}, false);
     SBaseStyleDialog::setExecHook([&](SBaseStyleDialog*) -> int {
-        QTest::qWaitFor([&] { return page.pageState() == InScanWidget::Finished; }, 20000);
+        (void)QTest::qWaitFor([&] { return page.pageState() == InScanWidget::Finished; }, 20000);
         return 1;
     });
     page.stopButton()->click();
