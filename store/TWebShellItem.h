@@ -14,7 +14,7 @@ struct TWebShellItem
     bool deletable = false; // rows of tbl_b may be deleted by the user, rows of tbl_s may not
     // The file name's exact bytes. filepath spells a name that is not valid UTF-8 with "\xNN" escapes,
     // which may be the real name of another file: opening or deleting goes by these bytes.
-    std::string rawpath;
+    std::string rawpath{}; // initialised, so a brace list may leave it out without a warning
 
     // The bytes that name the file on disk: rawpath, or filepath for results without it.
     const std::string& fileName() const { return rawpath.empty() ? filepath : rawpath; }

@@ -6,10 +6,10 @@
 //    QRegularExpression doing the same search.
 #include "AppDir.h"
 #include "AsyncLoadVersion.h"
-#include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "RegexExtractor.h"
 #include "ServiceConfig.h"
+#include "StandInEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +34,7 @@ double median(std::vector<double> values)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    EngineStandIn engine;
+    StandInEngine engine;
     HttpsTestServer server;
     if (!engine.isValid() || !engine.printing("zv 2.1.9\n0123456789abcdef0123456789abcdef\n") ||
         !server.start()) {

@@ -7,7 +7,7 @@
 set -u
 qzv=$1
 work=$(mktemp -d)
-source "$(dirname "$0")/../lib/private-xvfb.sh"
+source "$(dirname "$0")/../support/private-xvfb.sh"
 trap 'stop_private_xvfb; rm -rf "$work"' EXIT
 start_private_xvfb "$work" 1280x1024 || exit 1
 # A private application directory: the program never writes beside the build.

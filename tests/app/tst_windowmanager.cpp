@@ -1,5 +1,5 @@
 // The main window and the scan target dialog on a real X server with a real window manager
-// (openbox, started by window_manager.sh): who has the keyboard focus, which window is on top,
+// (openbox, started by window-manager.sh): who has the keyboard focus, which window is on top,
 // and what the windows look like with and without a compositing manager (xcompmgr).
 #include "AppDir.h"
 #include "BeforeScanWidget.h"

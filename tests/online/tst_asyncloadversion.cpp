@@ -1,8 +1,8 @@
 #include "AppDir.h"
 #include "AsyncLoadVersion.h"
-#include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "ServiceConfig.h"
+#include "StandInEngine.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -49,7 +49,7 @@ private slots:
     void realEngine();
 
 private:
-    EngineStandIn m_engine;
+    StandInEngine m_engine;
     std::unique_ptr<HttpsTestServer> m_server;
 };
 
@@ -220,7 +220,7 @@ void TestAsyncLoadVersion::redirects()
 // The lines printed before the limit count; the hung engine is ended.
 void TestAsyncLoadVersion::hungEngineKeepsWhatItPrinted()
 {
-    QVERIFY(m_engine.script("#!/bin/sh\necho 2.1.9\necho " + kMid + "\nexec sleep 600\n"));
+    QVERIFY(m_engine.script("out 2.1.9\\n\nout " + kMid + "\\n\nsleep 600000\n"));
     const QByteArray output = AsyncLoadVersion::readEngineVersionOutput(1500);
     QCOMPARE(output, "2.1.9\n" + kMid + "\n");
 }
@@ -337,7 +337,7 @@ void TestAsyncLoadVersion::destroyDuringSlowEngine()
     QTemporaryDir marks;
     QVERIFY(marks.isValid());
     const QString pidFile = marks.filePath("pid");
-    QVERIFY(m_engine.script("#!/bin/sh\necho $$ > '" + pidFile.toLocal8Bit() + "'\nexec sleep 600\n"));
+    QVERIFY(m_engine.script("pid " + pidFile.toLocal8Bit() + "\nsleep 600000\n"));
     m_server->setResponse(200, offer("2.1.10"));
     auto check = std::make_unique<AsyncLoadVersion>();
     check->setEngineTimeoutMs(24 * 3600 * 1000);
@@ -369,7 +369,7 @@ void TestAsyncLoadVersion::realEngine()
     AsyncLoadVersion::parseVersion(installed, v);
     QVERIFY(v.major > 0);
 
-    EngineStandIn appDir;
+    StandInEngine appDir;
     QVERIFY(QFile::copy(QStringLiteral(QZV_REAL_ENGINE), appDir.enginePath()));
     AppDir::setPathForTesting(appDir.path());
     AsyncLoadVersion check;

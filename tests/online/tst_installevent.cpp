@@ -1,9 +1,9 @@
 #include "AppDir.h"
-#include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "InstallEventReporter.h"
 #include "MachineIdStore.h"
 #include "ServiceConfig.h"
+#include "StandInEngine.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -70,7 +70,7 @@ private slots:
     void realEngine();
 
 private:
-    EngineStandIn m_engine;
+    StandInEngine m_engine;
     std::unique_ptr<HttpsTestServer> m_server;
 };
 
@@ -261,7 +261,7 @@ void TestInstallEvent::realEngine()
     QSKIP("the bundled engine is not built");
 #else
     // The bundled engine's version line and machine identifier reach the report.
-    EngineStandIn appDir;
+    StandInEngine appDir;
     QVERIFY(QFile::copy(QStringLiteral(QZV_REAL_ENGINE), appDir.enginePath()));
     AppDir::setPathForTesting(appDir.path());
     const int before = m_server->requestCount();

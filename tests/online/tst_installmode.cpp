@@ -1,7 +1,7 @@
 // The program itself started the way the installer starts it: "qzv <event>".
-#include "EngineStandIn.h"
 #include "HttpsTestServer.h"
 #include "ServiceConfig.h"
+#include "StandInEngine.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -38,7 +38,7 @@ private:
     QProcessEnvironment environment() const;
     QString midFile() const { return m_config.filePath("zorvel/zorvel.conf"); }
 
-    EngineStandIn m_appDir;
+    StandInEngine m_appDir;
     QTemporaryDir m_config;
     std::unique_ptr<HttpsTestServer> m_server;
 };

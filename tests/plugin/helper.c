@@ -11,6 +11,7 @@
 #include "installer_host.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 static int echoThenSleep(void)
@@ -21,6 +22,7 @@ static int echoThenSleep(void)
             break;
     for (;;)
         pause();
+    return 0; // not reached
 }
 
 static int callExport(const char* library, const char* name, const char* argument)
@@ -30,7 +32,10 @@ static int callExport(const char* library, const char* name, const char* argumen
         fprintf(stderr, "dlopen: %s\n", dlerror());
         return 2;
     }
-    PluginFunction function = (PluginFunction)dlsym(handle, name);
+    // ISO C has no cast from an object pointer to a function pointer; POSIX lets dlsym's bytes be one.
+    PluginFunction function;
+    void* symbol = dlsym(handle, name);
+    memcpy(&function, &symbol, sizeof function);
     if (!function) {
         fprintf(stderr, "no export %s\n", name);
         return 2;

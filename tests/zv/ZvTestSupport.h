@@ -44,9 +44,9 @@ inline ZvRun runZv(const QStringList& args, const QString& workDir, bool asNobod
     p.setProcessEnvironment(env);
     if (asNobody)
         p.start("setpriv",
-                QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", ZV_BINARY} + args);
+                QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + args);
     else
-        p.start(ZV_BINARY, args);
+        p.start(program, args);
     ZvRun r;
     if (!p.waitForStarted(10000))
         return r;

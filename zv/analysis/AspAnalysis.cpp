@@ -158,7 +158,7 @@ AspToken strToken(std::string value, AspDialect d)
     return t;
 }
 
-AspToken numToken(long long v, AspDialect d)
+[[maybe_unused]] AspToken numToken(long long v, AspDialect d)
 {
     AspToken t;
     t.kind = AspToken::Num;

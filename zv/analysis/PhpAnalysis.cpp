@@ -1348,7 +1348,7 @@ private:
         if (a.known && b.known && spend(a.str.size() + b.str.size())) {
             Value r = knownString(a.str + b.str, true);
             if (r.str.size() > kMaxKnown)
-                return tainted(packed(r.str) ? Packed : 0, false);
+                return tainted(packed(r.str) ? std::uint32_t(Packed) : 0, false);
             return r;
         }
         Value r = tainted(a.taint | b.taint, a.known ? (a.str.empty() && b.lead) : a.lead);

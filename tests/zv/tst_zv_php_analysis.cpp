@@ -1,0 +1,302 @@
+// The PHP analysis on its own: how the normaliser folds names that code
+// assembles at run time, and which flows of request input to a sink make a
+// finding (and which look-alikes in ordinary code must not).
+
+#include "analysis/Analysis.h"
+
+#include <QTest>
+
+namespace {
+
+// 'text' ^ key, written as a PHP double-quoted literal of \x escapes.
+QByteArray xorLiteral(const QByteArray& text, char key)
+{
+    QByteArray out = "\"";
+    for (char c : text)
+        out += "\\x" + QByteArray::number(uchar(c ^ key), 16).rightJustified(2, '0');
+    return out + "\"";
+}
+
+QByteArray notLiteral(const QByteArray& text)
+{
+    QByteArray out = "\"";
+    for (char c : text)
+        out += "\\x" + QByteArray::number(uchar(~c), 16).rightJustified(2, '0');
+    return out + "\"";
+}
+
+// Base64 of pseudo-random bytes: reads like compressed, encoded data.
+QByteArray encodedBlob(int size)
+{
+    QByteArray bytes;
+    quint32 x = 2463534242u;
+    while (bytes.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes += char(x & 0xFF);
+    }
+    return bytes.toBase64().left(size);
+}
+
+// The blob cut into lines glued with '.', as packers write it.
+QByteArray gluedLines(const QByteArray& blob)
+{
+    QByteArray out = "'";
+    for (int i = 0; i < blob.size(); i += 76)
+        out += blob.mid(i, 76) + (i + 76 < blob.size() ? "'.\n'" : "'");
+    return out;
+}
+
+Analysis::Result analyse(const QByteArray& code, bool fromDecoding = false)
+{
+    return Analysis::analyse(Analysis::Language::Php, code.toStdString(), fromDecoding);
+}
+
+QString rulesOf(const Analysis::Result& r)
+{
+    QStringList rules;
+    for (const Analysis::Finding& f : r.findings)
+        rules << QString::fromStdString(f.rule) + (f.confirmed ? "" : "?");
+    rules.sort();
+    return rules.isEmpty() ? QStringLiteral("-") : rules.join(',');
+}
+
+} // namespace
+
+class TestZvPhpAnalysis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folding_data();
+    void folding();
+    void flows_data();
+    void flows();
+    void findingsAreWellFormed();
+    void hostileInputStaysBounded();
+};
+
+void TestZvPhpAnalysis::folding_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QByteArray>("spelt"); // must appear in the normalised text
+
+    const QByteArray in = "($_POST['x']);";
+    QTest::newRow("concatenation") << "<?php $f = 'ass' . \"ert\"; $f" + in << QByteArray("assert(");
+    QTest::newRow("append") << "<?php $f = 'sys'; $f .= 'tem'; $f" + in << QByteArray("system(");
+    QTest::newRow("xor") << "<?php $k = str_repeat('K', 6); $f = " + xorLiteral("system", 'K') +
+                                " ^ 'KKKKKK'; $f" + in
+                         << QByteArray("system(");
+    QTest::newRow("bitwise not") << "<?php $f = ~" + notLiteral("assert") + "; $f" + in
+                                 << QByteArray("assert(");
+    QTest::newRow("chr arithmetic")
+        << "<?php $f = chr(0x70 + 3) . chr(121) . chr(115) . chr(116) . chr(100 + 1) . "
+           "chr(109); $f" +
+               in
+        << QByteArray("system(");
+    QTest::newRow("pack") << "<?php $f = pack('H*', '" + QByteArray("passthru").toHex() + "'); $f" + in
+                          << QByteArray("passthru(");
+    QTest::newRow("marker removed") << "<?php $f = str_replace('Q', '', 'aQsQsQeQrQt'); $f" + in
+                                    << QByteArray("assert(");
+    QTest::newRow("reversed") << "<?php $f = strrev('cexe_llehs'); echo $f" + in << QByteArray("shell_exec(");
+    QTest::newRow("rot13") << "<?php $f = str_rot13('nffreg'); $f" + in << QByteArray("assert(");
+    QTest::newRow("base64 name") << "<?php $f = base64_decode('YXNzZXJ0'); $f" + in << QByteArray("assert(");
+    QTest::newRow("implode") << "<?php $f = implode('', array('sy', 'st', 'em')); $f" + in
+                             << QByteArray("system(");
+    QTest::newRow("join of a built list")
+        << "<?php $p[] = 'ass'; $p[] = 'ert'; $f = join($p); $f" + in << QByteArray("assert(");
+    QTest::newRow("interpolated") << "<?php $a = 'ass'; $b = 'ert'; $f = \"{$a}$b\"; $f" + in
+                                  << QByteArray("assert(");
+    QTest::newRow("braced superglobal")
+        << QByteArray("<?php eval(${'_PO' . 'ST'}['x']);") << QByteArray("eval($_POST[");
+    QTest::newRow("callback name") << QByteArray(
+                                          "<?php $c = 'ass' . 'ert'; array_map($c, array($_GET['x']));")
+                                   << QByteArray("array_map('assert',");
+    QTest::newRow("comments between pieces")
+        << "<?php $f = 'ev' /* x */ . // y\n 'al'; # z\n$g = 'as' . 'sert'; $g" + in << QByteArray("assert(");
+    QTest::newRow("decoded layer without tag") << "$f='as'.'sert';$f" + in << QByteArray("assert(");
+}
+
+void TestZvPhpAnalysis::folding()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, spelt);
+    const Analysis::Result r = analyse(code, QByteArray(QTest::currentDataTag()).startsWith("decoded"));
+    QVERIFY2(QByteArray::fromStdString(r.normalised).contains(spelt), r.normalised.c_str());
+}
+
+void TestZvPhpAnalysis::flows_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("rules"); // sorted, "?" marks a suspicious finding, "-" none
+
+    // Input followed to a sink.
+    QTest::newRow("command through variables")
+        << QByteArray("<?php $c = $_REQUEST['c']; $d = trim(stripslashes($c)); echo shell_exec($d);")
+        << "zv_php_flow_command";
+    QTest::newRow("backtick") << QByteArray("<?php $c = $_GET['c']; echo `$c 2>&1`;")
+                              << "zv_php_flow_command";
+    QTest::newRow("eval of decoded cookie")
+        << QByteArray("<?php $p = base64_decode($_COOKIE['p']); @eval($p);") << "zv_php_flow_eval";
+    QTest::newRow("header input") << QByteArray("<?php $h = getallheaders(); assert($h['X-Data']);")
+                                  << "zv_php_flow_eval";
+    QTest::newRow("wrapper function")
+        << QByteArray(
+               "<?php function run($line) { $out = ''; if (function_exists('exec')) { exec($line, $o); }"
+               " else { $out = system($line); } return $out; }\n echo run($_POST['q']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("value returned by a function")
+        << QByteArray("<?php function arg($k) { return $_POST[$k]; } passthru(arg('cmd'));")
+        << "zv_php_flow_command";
+    QTest::newRow("callee from input") << QByteArray("<?php $_GET['f']($_GET['a']);") << "zv_php_flow_callee";
+    QTest::newRow("callback from input")
+        << QByteArray("<?php $cb = $_REQUEST['cb']; $list = array($_REQUEST['a']); array_filter($list, $cb);")
+        << "zv_php_flow_callback";
+    QTest::newRow("dangerous callback, input data")
+        << QByteArray("<?php $f = 'sys' . 'tem'; $a = array($_POST['z']); array_map($f, $a);")
+        << "zv_php_flow_callback,zv_php_flow_hidden_name";
+    QTest::newRow("writer") << QByteArray("<?php file_put_contents($_POST['n'], $_POST['d']);")
+                            << "zv_php_flow_write";
+    QTest::newRow("writer through a handle")
+        << QByteArray("<?php $n = $_GET['to']; $h = fopen($n, 'wb'); fwrite($h, base64_decode($_POST['b']));")
+        << "zv_php_flow_write";
+    QTest::newRow("uploaded to a name of its own")
+        << QByteArray("<?php move_uploaded_file($_FILES['f']['tmp_name'], $_FILES['f']['name']);")
+        << "zv_php_flow_write";
+    QTest::newRow("include of input")
+        << QByteArray("<?php $p = $_GET['page']; include($p);") << "zv_php_flow_include?";
+    QTest::newRow("include of an upload")
+        << QByteArray("<?php include $_FILES['x']['tmp_name'];") << "zv_php_flow_include_upload";
+    QTest::newRow("decrypting loader")
+        << QByteArray("<?php $k = 'e45e329feb5d925b'; $d = openssl_decrypt(file_get_contents('php://input'), "
+                      "'AES128', $k); eval($d);")
+        << "zv_php_flow_loader";
+    QTest::newRow("xor loader")
+        << QByteArray(
+               "<?php $k = 'k3y'; $d = $_POST['d']; for ($i = 0; $i < strlen($d); $i++) { $d[$i] = $d[$i] ^ "
+               "$k[$i % 3]; } assert($d);")
+        << "zv_php_flow_loader";
+    QTest::newRow("form field under register_globals")
+        << QByteArray("<form method=post><input name=\"cmd\"></form><?php if ($cmd) { system($cmd); } ?>")
+        << "zv_php_flow_command";
+    QTest::newRow("extract") << QByteArray("<?php extract($_REQUEST); if (isset($x)) { eval($x); }")
+                             << "zv_php_flow_eval";
+    QTest::newRow("commands from a socket") << QByteArray("<?php $s = fsockopen($host, 4444); while ($l = "
+                                                          "fgets($s, 1024)) { fputs($s, shell_exec($l)); }")
+                                            << "zv_php_flow_remote";
+    QTest::newRow("preg_replace e") << QByteArray("<?php preg_replace('/.*/e', $_POST['r'], 'x');")
+                                    << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e running eval of a built text")
+        << QByteArray("<?php $d = str_replace('#', '', 'Zm#9v');\n"
+                      "preg_replace('/x/e', 'e'.'v'.'al(base64_decode($d))', 'x');")
+        << "zv_php_flow_preg_eval";
+    QTest::newRow("preg_replace e formatting the match")
+        << QByteArray("<?php echo preg_replace('/(\\w+)/e', 'strtoupper(\\'$1\\')', $title);") << "-";
+    QTest::newRow("hidden name, no input")
+        << QByteArray("<?php $f = strrev('tressa'); $f($data);") << "zv_php_flow_hidden_name";
+    QTest::newRow("kept through a branch without braces")
+        << QByteArray(
+               "<?php $c = $_POST['c']; if ($c == '') $c = 'id'; else $c = $c . ' 2>&1'; exec($c, $out);")
+        << "zv_php_flow_command";
+    QTest::newRow("kept through a block")
+        << QByteArray("<?php $c = $_POST['c']; if ($short) { $c = 'ls'; } system($c);")
+        << "zv_php_flow_command";
+
+    QTest::newRow("flood of a named host")
+        << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
+                      "fwrite($s, str_repeat('X', 1024)); fclose($s); }")
+        << "zv_php_flow_flood";
+
+    QTest::newRow("name from the file's own byte decoder")
+        << QByteArray("<?php function d($s, $k) { $o = ''; for ($i = 0; $i < strlen($s); $i++) "
+                      "{ $o .= chr(ord($s[$i]) - ord($k[$i % strlen($k)])); } return $o; }\n"
+                      "(@$_ = d('\xc2\xd8\xc9', 'ab')).@$_(d('\xd6\xd2', 'ab'));")
+        << "zv_php_flow_hidden_name";
+    // Code run from a blob the file carries, too long to fold.
+    QTest::newRow("unpacked blob") << "<?php $d = '" + encodedBlob(70000) +
+                                          "'; eval(gzinflate(base64_decode($d)));"
+                                   << "zv_php_flow_packed?,zv_php_flow_unpacked";
+    QTest::newRow("unpacked glued lines through a function")
+        << "<?php function unpack_it($s) { $f = 'base' . '64_decode'; return gzinflate($f($s)); }\n$d = " +
+               gluedLines(encodedBlob(70000)) + ";\neval/* x */(unpack_it($d));"
+        << "zv_php_flow_packed?,zv_php_flow_unpacked";
+
+    // The same words in ordinary code.
+    QTest::newRow("worker on a fixed host")
+        << QByteArray("<?php $q = $_GET['queue']; while (true) { $s = fsockopen('127.0.0.1', 11300); "
+                      "fwrite($s, 'reserve ' . intval($q)); fclose($s); }")
+        << "-";
+    QTest::newRow("validated page include")
+        << QByteArray("<?php $page = basename($_GET['p']); include 'pages/' . $page . '.php';") << "-";
+    QTest::newRow("escaped command argument")
+        << QByteArray("<?php system('ls -l ' . escapeshellarg($_GET['d']));") << "-";
+    QTest::newRow("harmless callback")
+        << QByteArray("<?php $cb = 'strtoupper'; print_r(array_map($cb, $_GET['a']));") << "-";
+    QTest::newRow("prefixed action") << QByteArray("<?php call_user_func('do_' . $_GET['action']);") << "-";
+    QTest::newRow("log file") << QByteArray(
+                                     "<?php file_put_contents('/var/log/app.log', $_POST['m'], FILE_APPEND);")
+                              << "-";
+    QTest::newRow("overwritten") << QByteArray("<?php $x = $_GET['x']; $x = 'uptime'; system($x);") << "-";
+    QTest::newRow("commented out") << QByteArray(
+                                          "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
+                                   << "-";
+    QTest::newRow("quoted code") << QByteArray("<?php echo 'eval($_POST[1]); system($_GET[2]);';") << "-";
+    QTest::newRow("plain literal name") << QByteArray("<?php $f = 'assert'; $f($cond);") << "-";
+    QTest::newRow("html outside code")
+        << QByteArray("<p>system($_GET['c'])</p><?php echo date('Y'); ?>") << "-";
+    QTest::newRow("field set before use")
+        << QByteArray("<input name=\"cmd\"><?php $cmd = 'date'; system($cmd);") << "-";
+    QTest::newRow("packed data without execution")
+        << QByteArray("<?php $logo = '" + QByteArray(3000, 'x').toBase64().replace('e', 'Q') + "';") << "-";
+    QTest::newRow("own decoder, result printed, callee from a variable")
+        << QByteArray("<?php function d($s) { $o = ''; foreach (str_split($s) as $c) $o .= chr(ord($c) ^ 1); "
+                      "return $o; } echo d('`cb'); $f = $handlers[$name]; $f(d('x'));")
+        << "-";
+    QTest::newRow("blob shown, other code run")
+        << "<?php $img = '" + encodedBlob(70000) + "'; echo base64_decode($img); eval('return 1;');"
+        << "zv_php_flow_packed?";
+}
+
+void TestZvPhpAnalysis::flows()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(QString, rules);
+    QCOMPARE(rulesOf(analyse(code)), rules);
+}
+
+void TestZvPhpAnalysis::findingsAreWellFormed()
+{
+    // One of each kind; the front end splits the description on its dash.
+    const QByteArray code = "<?php $a = $_GET['a']; system($a); eval($a); $a($a); include $a; "
+                            "file_put_contents($a, $a); usort($x, $a); preg_replace('/x/e', $a, 'x');";
+    const Analysis::Result r = analyse(code);
+    QVERIFY(r.findings.size() >= 6);
+    for (const Analysis::Finding& f : r.findings) {
+        QVERIFY2(QString::fromStdString(f.type).startsWith("PHP"), f.type.c_str());
+        QVERIFY(f.type.find(' ') == std::string::npos && f.type.find('-') == std::string::npos);
+        QVERIFY(f.advice.find('-') == std::string::npos && !f.advice.empty());
+        QVERIFY(f.score >= 30 && f.score <= 95);
+        QVERIFY(f.rule.rfind("zv_php_flow_", 0) == 0);
+    }
+}
+
+void TestZvPhpAnalysis::hostileInputStaysBounded()
+{
+    // Deep nesting, unterminated literals and heredocs, a huge fold: the
+    // analysis returns without crashing and without unbounded strings.
+    const QByteArray deep = "<?php $x = " + QByteArray(200000, '(') + "1;";
+    QCOMPARE(rulesOf(analyse(deep)), QString("-"));
+    QCOMPARE(rulesOf(analyse("<?php $a = 'never closed; eval($_POST[1]);")), QString("-"));
+    QCOMPARE(rulesOf(analyse("<?php $a = <<<EOT\nsystem($_GET[1]);\n")), QString("-"));
+    QByteArray doubling = "<?php $a = 'xxxxxxxxxxxxxxxx';";
+    for (int i = 0; i < 40; ++i)
+        doubling += " $a .= $a;";
+    doubling += " $a($_GET[1]);";
+    const Analysis::Result r = analyse(doubling);
+    QVERIFY(r.normalised.size() <= size_t(doubling.size()) * 2);
+    QCOMPARE(rulesOf(analyse("<?php $b = \"{$a[\"); system($_GET['c'])")), QString("-"));
+}
+
+QTEST_GUILESS_MAIN(TestZvPhpAnalysis)
+#include "tst_zv_php_analysis.moc"
