@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "EngineContract.h"
 #include "EngineProcess.h"
+#include "ProgressLine.h"
 #include "WebShellDatabase.h"
 
 #include <QDeadlineTimer>
@@ -62,11 +63,7 @@ QStringList AsyncScanThread::engineArguments(const QStringList& paths, bool deep
 
 int AsyncScanThread::parseProgress(const QString& chunk, int previous)
 {
-    const QString beforePercent = chunk.split('%', Qt::KeepEmptyParts).constFirst();
-    const QString word = beforePercent.split(' ', Qt::KeepEmptyParts).constLast();
-    if (word.isEmpty())
-        return previous;
-    return word.toInt(); // 0 when the word is not a number
+    return ProgressLine::parse(chunk.toStdString(), previous);
 }
 
 void AsyncScanThread::startEngine(const QStringList& paths)

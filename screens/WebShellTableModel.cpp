@@ -15,6 +15,21 @@ QString plainTip(const std::string& text)
 
 WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+std::string WebShellTableModel::evidenceText(const TWebShellItem& item)
+{
+    // Results of older engines carry no evidence; the tip is then the description alone.
+    std::string text;
+    auto line = [&text](const QString& label, const std::string& value) {
+        if (!value.empty())
+            text += "\n" + label.toStdString() + value;
+    };
+    line(tr("rule: "), item.rule);
+    line(tr("line: "), item.line > 0 ? std::to_string(item.line) : std::string());
+    line(tr("excerpt: "), item.excerpt);
+    line(tr("decoded by: "), item.chain);
+    return text;
+}
+
 void WebShellTableModel::setHeaderLabels(const QStringList& labels)
 {
     m_headerLabels = labels;
@@ -57,7 +72,7 @@ QVariant WebShellTableModel::data(const QModelIndex& index, int role) const
         if (column == 0)
             return plainTip(item.filepath);
         if (column == 1)
-            return plainTip(item.description);
+            return plainTip(item.description + evidenceText(item));
         return QVariant();
     case Qt::TextAlignmentRole:
         if (column == 0)

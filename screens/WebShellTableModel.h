@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <string>
+
 // The item model behind the results table: one row per detection, columns "project" (the file's
 // path), "advice" (the detection's description) and "operation" (drawn by the delegate). The view
 // sets the header texts and hands it every new list.
@@ -41,6 +43,10 @@ signals:
     void itemCheckStateChanged(int checked);
 
 private:
+    // The evidence lines of the advice tip: rule, line, excerpt and decoding chain, each where the
+    // results file has it.
+    static std::string evidenceText(const TWebShellItem& item);
+
     QStringList m_headerLabels;
     TWebShellList m_list;
     // Per-row check state; a row without an entry is unchecked. Cleared by setList, which is the

@@ -11,10 +11,17 @@ struct TWebShellItem
     int id = 0;
     std::string filepath;
     std::string description;
-    bool deletable = false; // rows of tbl_b may be deleted by the user, rows of tbl_s may not
+    bool deletable = false; // confirmed rows may be deleted by the user, suspicious ones may not
     // The file name's exact bytes. filepath spells a name that is not valid UTF-8 with "\xNN" escapes,
     // which may be the real name of another file: opening or deleting goes by these bytes.
     std::string rawpath;
+    // Why the engine reported the file (empty, line 0, in results of older engines): the rule or
+    // analysis that decided, the line of the match, a short excerpt of it and the decoding chain
+    // that revealed it.
+    std::string rule;
+    int line = 0;
+    std::string excerpt;
+    std::string chain;
 
     // The bytes that name the file on disk: rawpath, or filepath for results without it.
     const std::string& fileName() const { return rawpath.empty() ? filepath : rawpath; }

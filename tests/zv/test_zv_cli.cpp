@@ -132,9 +132,9 @@ void TestZvCli::missingTargetKeepsLastResults()
     QTemporaryDir tmp;
     writeFile(tmp.filePath("www/a.php"), kEvalShell);
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(1));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(1));
     QCOMPARE(runZv({"scan", tmp.filePath("gone")}, tmp.path()).code, 3);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(1));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(1));
 }
 
 void TestZvCli::progressLines_data()
@@ -176,7 +176,8 @@ void TestZvCli::progressLines()
     }
     QCOMPARE(lines.first(), QByteArray("0%"));
     QCOMPARE(lines.last(), QByteArray("100%"));
-    QCOMPARE(int(readRows(tmp.filePath("data.db"), "tbl_b").size()), (files + 49) / 50);
+    QCOMPARE(int(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size()),
+             (files + 49) / 50);
 }
 
 void TestZvCli::version()
@@ -209,7 +210,7 @@ void TestZvCli::specialFilesAreHandled()
             runZv({mode, www}, tmp.path(), false, QProcessEnvironment::systemEnvironment(), 60000);
         QVERIFY2(r.finished, "the engine hung");
         QCOMPARE(r.code, 0);
-        const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+        const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
         QCOMPARE(rows.size(), size_t(1)); // the shell once, whatever way leads to it
         QVERIFY(rows[0].filepath.endsWith("/shell.php"));
         QVERIFY(rows[0].filepath.startsWith(QFile::encodeName(www)));
@@ -240,7 +241,7 @@ void TestZvCli::unreadableEntriesAreSkipped()
         runZv({"scan", www}, work, runningAsRoot(), QProcessEnvironment::systemEnvironment(), 60000, engine);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
-    const auto rows = readRows(work + "/data.db", "tbl_b");
+    const auto rows = readRows(work + "/data.db", ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].filepath.endsWith("/open/shell.php"));
     QVERIFY2(r.err.contains("closed") && r.err.contains("secret.php"), r.err);
@@ -261,7 +262,7 @@ void TestZvCli::nonUtf8NameIsReportedReadably()
     fwrite(kEvalShell.constData(), 1, size_t(kEvalShell.size()), f);
     fclose(f);
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     // Shown as valid UTF-8 with the stray bytes spelled out; the exact bytes beside it.
     QCOMPARE(rows[0].filepath, dir + "/sh\\xFF\\xFEll.php");
@@ -279,7 +280,7 @@ void TestZvCli::paddedShellIsFoundByItsHead()
     big += "?>\n";
     QVERIFY(writeFile(tmp.filePath("www/padded.php"), big));
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].md5, QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex());
 }
@@ -310,7 +311,7 @@ void TestZvCli::staleWalIsNotReplayed()
     QVERIFY(QFile::rename(db + "-shm.keep", db + "-shm"));
     writeFile(db + "-journal", "stale");
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    QCOMPARE(readRows(db, "tbl_b").size(), size_t(0));
+    QCOMPARE(readRows(db, ResultsSchema::kConfirmedTable).size(), size_t(0));
     QVERIFY(!QFile::exists(db + "-journal"));
 }
 
@@ -321,7 +322,7 @@ void TestZvCli::everyScanStartsFresh()
     writeFile(tmp.filePath("two/b.php"), "<?php system($_GET['c']); ?>");
     QCOMPARE(runZv({"scan", tmp.filePath("one")}, tmp.path()).code, 0);
     QCOMPARE(runZv({"scan", tmp.filePath("two")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].filepath.endsWith("/two/b.php"));
 }
@@ -332,7 +333,7 @@ void TestZvCli::targetsAreStoredAbsoluteAndClean()
     writeFile(tmp.filePath("www/sub/a.php"), kEvalShell);
     // A relative target with a doubled and a trailing slash, as a user might type it.
     QCOMPARE(runZv({"scan", "www//sub/"}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(QString::fromUtf8(rows[0].filepath), QDir(tmp.path()).canonicalPath() + "/www/sub/a.php");
 }
@@ -362,9 +363,10 @@ void TestZvCli::concurrentReaderAlwaysReads()
             if (sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(h, 60000);
                 sqlite3_stmt* st = nullptr;
-                int rc = sqlite3_prepare_v2(
-                    h, "SELECT (SELECT count(*) FROM tbl_b) + (SELECT count(*) FROM tbl_s)", -1, &st,
-                    nullptr);
+                const std::string count = std::string("SELECT (SELECT count(*) FROM ") +
+                                          ResultsSchema::kConfirmedTable + ") + (SELECT count(*) FROM " +
+                                          ResultsSchema::kSuspiciousTable + ")";
+                int rc = sqlite3_prepare_v2(h, count.c_str(), -1, &st, nullptr);
                 if (rc == SQLITE_OK) {
                     rc = sqlite3_step(st);
                     if (rc == SQLITE_ROW) {
@@ -389,7 +391,7 @@ void TestZvCli::concurrentReaderAlwaysReads()
     QVERIFY2(failures == 0, firstError.constData());
     // Detections were committed while the scan was under way, not only at its end.
     QVERIFY(rowsEarly > 0);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(10));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(10));
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)

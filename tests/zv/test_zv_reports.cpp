@@ -83,8 +83,8 @@ void TestZvReports::initTestCase()
     m_paths << www + "/inc.php";
     const ZvRun r = runZv({"scan", www}, m_tmp.path());
     QCOMPARE(r.code, 0);
-    QCOMPARE(readRows(m_tmp.filePath("data.db"), "tbl_b").size(), size_t(3));
-    QCOMPARE(readRows(m_tmp.filePath("data.db"), "tbl_s").size(), size_t(1));
+    QCOMPARE(readRows(m_tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(3));
+    QCOMPARE(readRows(m_tmp.filePath("data.db"), ResultsSchema::kSuspiciousTable).size(), size_t(1));
 }
 
 void TestZvReports::csv()
