@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "DesktopShell.h"
 #include "EngineContract.h"
+#include "ExitCode.h"
 #include "ResultsFixture.h"
 #include "SExportWidget.h"
 #include "SMessageBox.h"
@@ -136,8 +137,9 @@ private slots:
         QTest::addColumn<bool>("withResults");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder missing")
-            << "@/no/such/folder/report.pdf" << true << QString::fromUtf8("报告无法写入");
-        QTest::newRow("no data.db") << "report.pdf" << false << QString::fromUtf8("扫描结果无法读取");
+            << "@/no/such/folder/report.pdf" << true << QString::fromUtf8(reasonFor(ExitCode::ReportOutput));
+        QTest::newRow("no data.db") << "report.pdf" << false
+                                    << QString::fromUtf8(reasonFor(ExitCode::ReportInput));
     }
 
     void failedRunShowsTheFailureBox()

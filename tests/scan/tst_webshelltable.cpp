@@ -85,6 +85,7 @@ private slots:
     void adviceLinkClick();
     void plainToolTips_data();
     void plainToolTips();
+    void adviceTipShowsEvidence();
     void pointingHandOverLinks_data();
     void pointingHandOverLinks();
     void keyboardActsOnCurrentRow_data();
@@ -399,6 +400,33 @@ void TestWebShellTable::plainToolTips_data()
         << QString::fromUtf8("疑似PHP一句话木马-"
                              "该文件接收并执行外部传入的代码，攻击者可借此控制服务器，请尽快删除，详见 ") +
                EngineContract::kAdviceLink;
+}
+
+// The advice tip adds the engine's evidence under the description, as plain text; results of older
+// engines have none (the tips of roles()).
+void TestWebShellTable::adviceTipShowsEvidence()
+{
+    TWebShellItem item{7, "/srv/www/up/shell.php", "PHPSpy-delete it", true};
+    item.rule = "zv_php_eval_request";
+    item.line = 3;
+    item.excerpt = "<?php @eval($_POST['k']); ?> &amp;";
+    item.chain = "base64 → gzinflate";
+    TWebShellItem noPlace = item;
+    noPlace.line = 0;
+    noPlace.excerpt.clear();
+    noPlace.chain.clear();
+    WebShellTableModel model;
+    model.setHeaderLabels({"project", "advice", "operation"});
+    model.setList({item, noPlace});
+    auto tip = [&](int row, int column) {
+        return shownTip(model.data(model.index(row, column), Qt::ToolTipRole))
+            .replace(QChar::LineSeparator, '\n');
+    };
+    QCOMPARE(tip(0, 1), QString::fromUtf8("PHPSpy-delete it\nrule: zv_php_eval_request\nline: 3\n"
+                                          "excerpt: <?php @eval($_POST['k']); ?> &amp;\n"
+                                          "decoded by: base64 → gzinflate"));
+    QCOMPARE(tip(1, 1), QString("PHPSpy-delete it\nrule: zv_php_eval_request"));
+    QCOMPARE(tip(0, 0), QString("/srv/www/up/shell.php"));
 }
 
 // Tool tips show the whole path and the whole advice exactly as stored, never read as markup.

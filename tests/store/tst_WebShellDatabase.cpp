@@ -63,6 +63,7 @@ private slots:
     void readAllReadsNulls();
     void readAllWithOnlyTblS();
     void readAllFailureKeepsRowsRead();
+    void readAllReadsEvidenceWhereStored();
 
     void typeName_data();
     void typeName();
@@ -243,6 +244,38 @@ void TestWebShellDatabase::readAllFailureKeepsRowsRead()
     }
     QVERIFY(store.readAll(list));
     QCOMPARE(show(list), QStringList({"1|/a|X-y|b"}));
+}
+
+void TestWebShellDatabase::readAllReadsEvidenceWhereStored()
+{
+    // This engine's layout in one table, an older engine's in the other (a file is never mixed,
+    // but each table is checked on its own).
+    {
+        ResultsFile file(dataDb());
+        file.createEngineTable(ResultsSchema::kConfirmedTable);
+        file.createTable(ResultsSchema::kSuspiciousTable);
+        file.insertEngineRow(
+            ResultsSchema::kConfirmedTable, "m1", "/w/a.php", "PHPSpy-删除",
+            {"zv_php_eval_request", 12, "@eval($_POST['k']); // 后门", "base64 → gzinflate"});
+        file.insertEngineRow(ResultsSchema::kConfirmedTable, "m2", "/w/b.php", "PHPSpy-删除",
+                             {"zv_php_taint_exec", std::nullopt, "", ""});
+        file.insert(ResultsSchema::kSuspiciousTable, 3, "m3", "/w/c.php", "疑似JSPCmd-查");
+    }
+    WebShellDatabase store(m_dir->path());
+    TWebShellList list;
+    QVERIFY(store.readAll(list));
+    QCOMPARE(list.size(), size_t(3));
+    auto evidence = [](const TWebShellItem& item) {
+        return QStringList{QString::fromStdString(item.rule), QString::number(item.line),
+                           QString::fromStdString(item.excerpt), QString::fromStdString(item.chain)};
+    };
+    QCOMPARE(evidence(list[0]),
+             QStringList({"zv_php_eval_request", "12", "@eval($_POST['k']); // 后门", "base64 → gzinflate"}));
+    QCOMPARE(list[0].rawpath, std::string("/w/a.php"));
+    QCOMPARE(evidence(list[1]), QStringList({"zv_php_taint_exec", "0", "", ""})); // no place: NULL line
+    QCOMPARE(evidence(list[2]), QStringList({"", "0", "", ""}));
+    QCOMPARE(show(list), QStringList({"1|/w/a.php|PHPSpy-删除|b", "2|/w/b.php|PHPSpy-删除|b",
+                                      "3|/w/c.php|疑似JSPCmd-查|s"}));
 }
 
 void TestWebShellDatabase::typeName_data()

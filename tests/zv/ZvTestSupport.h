@@ -3,6 +3,7 @@
 // Shared by the zv tests: runs the real engine binary and reads what it wrote.
 
 #include "Description.h"
+#include "ExitCode.h"
 #include "FileNames.h"
 #include "ResultsSchema.h"
 
@@ -15,6 +16,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
+
+// The engine's reason for an exit code, as the front end shows it.
+inline QString reasonText(ExitCode code)
+{
+    return QString::fromUtf8(reasonFor(code));
+}
 
 struct ZvRun
 {

@@ -41,6 +41,8 @@ private slots:
     void everyScanStartsFresh();
     void targetsAreStoredAbsoluteAndClean();
     void concurrentReaderAlwaysReads();
+    void evidence_data();
+    void evidence();
 };
 
 void TestZvCli::failures_data()
@@ -50,32 +52,41 @@ void TestZvCli::failures_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no command") << QStringList{} << "" << 2 << "参数错误";
-    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "" << 2 << "参数错误";
-    QTest::newRow("scan without folder") << QStringList{"scan"} << "" << 2 << "参数错误";
-    QTest::newRow("scan of an empty folder name") << QStringList{"scan", ""} << "" << 2 << "参数错误";
+    QTest::newRow("no command") << QStringList{} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "" << 2
+                                     << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("scan without folder")
+        << QStringList{"scan"} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("scan of an empty folder name")
+        << QStringList{"scan", ""} << "" << 2 << reasonText(ExitCode::BadCommandLine);
     QTest::newRow("deepscan with an empty folder name")
-        << QStringList{"deepscan", "@/www", ""} << "" << 2 << "参数错误";
+        << QStringList{"deepscan", "@/www", ""} << "" << 2 << reasonText(ExitCode::BadCommandLine);
     QTest::newRow("report bad type") << QStringList{"report", "-t", "xls", "-o", "r"} << "db" << 2
-                                     << "参数错误";
-    QTest::newRow("report without name") << QStringList{"report", "-t", "pdf"} << "db" << 2 << "参数错误";
-    QTest::newRow("version with argument") << QStringList{"version", "x"} << "" << 2 << "参数错误";
-    QTest::newRow("missing target") << QStringList{"scan", "@/nope"} << "" << 3 << "路径不存在";
+                                     << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("report without name")
+        << QStringList{"report", "-t", "pdf"} << "db" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("version with argument")
+        << QStringList{"version", "x"} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("missing target") << QStringList{"scan", "@/nope"} << "" << 3
+                                    << reasonText(ExitCode::NoTarget);
     QTest::newRow("missing targets, deep")
-        << QStringList{"deepscan", "@/nope", "@/gone"} << "" << 3 << "路径不存在";
+        << QStringList{"deepscan", "@/nope", "@/gone"} << "" << 3 << reasonText(ExitCode::NoTarget);
     QTest::newRow("data.db not creatable")
-        << QStringList{"scan", "@/www"} << "dbdir" << 4 << "结果数据库无法写入";
+        << QStringList{"scan", "@/www"} << "dbdir" << 4 << reasonText(ExitCode::Database);
     QTest::newRow("scan while another scan runs")
-        << QStringList{"scan", "@/www"} << "locked" << 8 << "另一个扫描正在进行";
-    QTest::newRow("broken rules") << QStringList{"scan", "@/www"} << "badrules" << 5 << "规则加载失败";
+        << QStringList{"scan", "@/www"} << "locked" << 8 << reasonText(ExitCode::Busy);
+    QTest::newRow("broken rules") << QStringList{"scan", "@/www"} << "badrules" << 5
+                                  << reasonText(ExitCode::Rules);
     QTest::newRow("report without data.db")
-        << QStringList{"report", "-t", "csv", "-o", "r"} << "" << 6 << "扫描结果无法读取";
+        << QStringList{"report", "-t", "csv", "-o", "r"} << "" << 6 << reasonText(ExitCode::ReportInput);
     QTest::newRow("report on a file that is no database")
-        << QStringList{"report", "-t", "pdf", "-o", "r"} << "garbage" << 6 << "扫描结果无法读取";
+        << QStringList{"report", "-t", "pdf", "-o", "r"} << "garbage" << 6
+        << reasonText(ExitCode::ReportInput);
     QTest::newRow("report into a missing folder")
-        << QStringList{"report", "-t", "csv", "-o", "@/no/such/dir/r"} << "db" << 7 << "报告无法写入";
-    QTest::newRow("pdf into a missing folder")
-        << QStringList{"report", "-t", "pdf", "-o", "@/no/such/dir/r"} << "db" << 7 << "报告无法写入";
+        << QStringList{"report", "-t", "csv", "-o", "@/no/such/dir/r"} << "db" << 7
+        << reasonText(ExitCode::ReportOutput);
+    QTest::newRow("pdf into a missing folder") << QStringList{"report", "-t", "pdf", "-o", "@/no/such/dir/r"}
+                                               << "db" << 7 << reasonText(ExitCode::ReportOutput);
 }
 
 void TestZvCli::failures()
@@ -392,6 +403,71 @@ void TestZvCli::concurrentReaderAlwaysReads()
     // Detections were committed while the scan was under way, not only at its end.
     QVERIFY(rowsEarly > 0);
     QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(10));
+}
+
+void TestZvCli::evidence_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("excerpt"); // what the excerpt must hold
+    QTest::addColumn<QString>("chain");   // what the chain must hold, "" for none
+
+    const QByteArray shell = "@eval($_POST['k']);";
+    QByteArray head = "<?php\n";
+    for (int i = 2; i < 40; ++i)
+        head += "$v" + QByteArray::number(i) + " = strlen('line " + QByteArray::number(i) + "');\n";
+    QTest::newRow("line 1") << "scan"
+                            << "<?php " + shell + " ?>\n"
+                            << 1 << "@eval($_POST['k']); ?>"
+                            << "";
+    QTest::newRow("middle") << "scan" << head + shell + "\necho 1;\n"
+                            << 40 << "@eval($_POST['k']);"
+                            << "";
+    QTest::newRow("very long line") << "scan"
+                                    << "<?php\n$a = 1;\n$pad = '" + QByteArray(4000, 'x') + "'; " + shell +
+                                           " $q = '" + QByteArray(4000, 'y') + "';\n"
+                                    << 3 << "'; @eval($_POST['k']); $q"
+                                    << "";
+    QTest::newRow("not UTF-8") << "scan"
+                               << "<?php\n\xff\xfe\x01 " + shell + " \xe4\xb8\n"
+                               << 2 << "\\xFF\\xFE\\x01 @eval"
+                               << "";
+    // The loader is a detection of its own; the decoded shell is the stronger one, found on the
+    // literal's line.
+    QByteArray packed = qCompress(QByteArray("<?php " + shell + " ?>")).mid(4); // zlib data
+    QTest::newRow("decoded") << "deepscan"
+                             << "<?php\n// loader\n$p = '" + packed.toBase64() +
+                                    "';\neval(gzuncompress(base64_decode($p)));\n"
+                             << 3 << "@eval($_POST['k']);" << QString::fromUtf8("base64 → gzinflate");
+}
+
+void TestZvCli::evidence()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(QString, excerpt);
+    QFETCH(QString, chain);
+    QTemporaryDir tmp;
+    QVERIFY(writeFile(tmp.filePath("www/shell.php"), content));
+    const ZvRun r = runZv({mode, tmp.filePath("www")}, tmp.path());
+    QCOMPARE(r.code, 0);
+    std::vector<ZvRow> rows = readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kConfirmedTable);
+    for (const ZvRow& row : readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kSuspiciousTable))
+        rows.push_back(row);
+    QCOMPARE(rows.size(), size_t(1));
+    const ZvRow& row = rows.front();
+    QVERIFY(!row.rule.isEmpty());
+    QCOMPARE(row.line, line);
+    QVERIFY2(QUtf8StringView(row.excerpt).isValidUtf8(), row.excerpt.constData());
+    const QString shown = QString::fromUtf8(row.excerpt);
+    QVERIFY2(shown.toUcs4().size() <= 160, row.excerpt.constData());
+    QVERIFY2(shown.contains(excerpt), row.excerpt.constData());
+    if (chain.isEmpty())
+        QVERIFY2(row.chain.isEmpty(), row.chain.constData());
+    else
+        QVERIFY2(QString::fromUtf8(row.chain).contains(chain), row.chain.constData());
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)

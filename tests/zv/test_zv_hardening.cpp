@@ -319,7 +319,7 @@ void TestZvHardening::secondScanIsRefused()
     QCOMPARE(second.code, 8);
     QCOMPARE(second.outLines().size(), 1);
     QCOMPARE(QString::fromUtf8(second.lastLine().left(second.lastLine().indexOf(':'))),
-             QString("另一个扫描正在进行"));
+             reasonText(ExitCode::Busy));
     // The first scan's file was left alone and holds its own results.
     struct stat after;
     QVERIFY(stat(QFile::encodeName(db).constData(), &after) == 0);
