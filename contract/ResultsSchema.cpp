@@ -45,6 +45,11 @@ std::string selectInfo()
     return std::string("SELECT ") + kInfoValue + " FROM " + kInfoTable + " WHERE " + kInfoKey + " = ?";
 }
 
+std::string columnNames(const char* table)
+{
+    return std::string("SELECT name FROM pragma_table_info('") + table + "')";
+}
+
 std::string hasColumn(const char* table, const char* column)
 {
     return std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name='" + column + "'";

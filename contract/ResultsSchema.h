@@ -66,5 +66,7 @@ std::string selectInfo();
 
 // Whether a table has a column, as SQL giving 0 or 1 (a file of an older engine lacks later ones).
 std::string hasColumn(const char* table, const char* column);
+// The names of a table's columns, as SQL giving one a row.
+std::string columnNames(const char* table);
 
 } // namespace ResultsSchema

@@ -12,8 +12,9 @@ struct TWebShellItem
     std::string filepath;
     std::string description;
     bool deletable = false; // confirmed rows may be deleted by the user, suspicious ones may not
-    // The file name's exact bytes. filepath spells a name that is not valid UTF-8 with "\xNN" escapes,
-    // which may be the real name of another file: opening or deleting goes by these bytes.
+    // The file name's exact bytes where they differ from filepath (empty otherwise). filepath spells a
+    // name that is not valid UTF-8 with "\xNN" escapes, which may be the real name of another file:
+    // opening or deleting goes by these bytes.
     std::string rawpath;
     // Why the engine reported the file (empty, line 0, in results of older engines): the rule or
     // analysis that decided, the line of the match, a short excerpt of it and the decoding chain

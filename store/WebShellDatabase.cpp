@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,11 +41,17 @@ bool hasColumn(CppSQLite3DB& db, const char* table, const char* column)
 void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
 {
     // The columns older engines did not write are read where the file has them.
-    const char* const later[] = {kRawPath, kRule, kLine, kExcerpt, kChain};
+    std::vector<std::string> names;
+    {
+        CppSQLite3Query q = db.query(ResultsSchema::columnNames(table).c_str());
+        for (; !q.atEnd(); q.next())
+            names.emplace_back(q.textField(0, ""));
+        q.finish();
+    }
     std::string sql = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," + kDescription;
     std::vector<const char*> present;
-    for (const char* column : later) {
-        if (hasColumn(db, table, column)) {
+    for (const char* column : {kRawPath, kRule, kLine, kExcerpt, kChain}) {
+        if (std::find(names.begin(), names.end(), column) != names.end()) {
             sql += std::string(",") + column;
             present.push_back(column);
         }
@@ -69,8 +76,15 @@ void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellLis
         item.id = q.intField(idColumn, 0);
         assignText(q, pathColumn, "", item.filepath);
         assignText(q, descriptionColumn, Description::kMissing, item.description);
-        if (rawColumn >= 0)
-            assignText(q, rawColumn, "", item.rawpath); // the blob's bytes as they are
+        if (rawColumn >= 0) {
+            // The blob's bytes as they are; for the usual name that reads the same as filepath
+            // nothing is kept (fileName() gives filepath), which spares a copy per row and poll.
+            const char* raw = q.textField(rawColumn, nullptr);
+            const size_t rawSize = raw ? size_t(q.fieldBytes(rawColumn)) : 0;
+            if (raw &&
+                (rawSize != item.filepath.size() || std::memcmp(raw, item.filepath.data(), rawSize) != 0))
+                item.rawpath.assign(raw, rawSize);
+        }
         if (ruleColumn >= 0)
             assignText(q, ruleColumn, "", item.rule);
         if (lineColumn >= 0)

@@ -271,7 +271,7 @@ void TestWebShellDatabase::readAllReadsEvidenceWhereStored()
     };
     QCOMPARE(evidence(list[0]),
              QStringList({"zv_php_eval_request", "12", "@eval($_POST['k']); // 后门", "base64 → gzinflate"}));
-    QCOMPARE(list[0].rawpath, std::string("/w/a.php"));
+    QCOMPARE(list[0].fileName(), std::string("/w/a.php"));
     QCOMPARE(evidence(list[1]), QStringList({"zv_php_taint_exec", "0", "", ""})); // no place: NULL line
     QCOMPARE(evidence(list[2]), QStringList({"", "0", "", ""}));
     QCOMPARE(show(list), QStringList({"1|/w/a.php|PHPSpy-删除|b", "2|/w/b.php|PHPSpy-删除|b",
