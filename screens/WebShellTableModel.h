@@ -45,7 +45,7 @@ signals:
 private:
     // The evidence lines of the advice tip: rule, line, excerpt and decoding chain, each where the
     // results file has it.
-    static std::string evidenceText(const TWebShellItem& item);
+    static std::string evidenceText(const TWebShellEvidence& evidence);
 
     QStringList m_headerLabels;
     TWebShellList m_list;

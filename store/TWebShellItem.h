@@ -16,18 +16,22 @@ struct TWebShellItem
     // name that is not valid UTF-8 with "\xNN" escapes, which may be the real name of another file:
     // opening or deleting goes by these bytes.
     std::string rawpath;
-    // Why the engine reported the file (empty, line 0, in results of older engines): the rule or
-    // analysis that decided, the line of the match, a short excerpt of it and the decoding chain
-    // that revealed it.
-    std::string rule;
-    int line = 0;
-    std::string excerpt;
-    std::string chain;
 
     // The bytes that name the file on disk: rawpath, or filepath for results without it.
     const std::string& fileName() const { return rawpath.empty() ? filepath : rawpath; }
 };
 
 using TWebShellList = std::vector<TWebShellItem>;
+
+// Why the engine reported a file (WebShellDatabase::evidence): the rule or analysis that decided,
+// the line of the match (0: no place, or an older engine), a short excerpt of it and the decoding
+// chain that revealed it.
+struct TWebShellEvidence
+{
+    std::string rule;
+    int line = 0;
+    std::string excerpt;
+    std::string chain;
+};
 
 Q_DECLARE_METATYPE(TWebShellList)

@@ -6,6 +6,7 @@
 #include "ResultsSchema.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -40,37 +41,17 @@ bool hasColumn(CppSQLite3DB& db, const char* table, const char* column)
 // Appends every row of one results table to the list.
 void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
 {
-    // The columns older engines did not write are read where the file has them.
-    std::vector<std::string> names;
-    {
-        CppSQLite3Query q = db.query(ResultsSchema::columnNames(table).c_str());
-        for (; !q.atEnd(); q.next())
-            names.emplace_back(q.textField(0, ""));
-        q.finish();
-    }
-    std::string sql = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," + kDescription;
-    std::vector<const char*> present;
-    for (const char* column : {kRawPath, kRule, kLine, kExcerpt, kChain}) {
-        if (std::find(names.begin(), names.end(), column) != names.end()) {
-            sql += std::string(",") + column;
-            present.push_back(column);
-        }
-    }
-    sql += std::string(" from ") + table;
+    // The evidence is not read here: the list is read again every 300 ms while a scan runs, and
+    // the evidence is wanted only for the one row under the mouse (evidence()).
+    const bool raw = hasColumn(db, table, kRawPath);
+    const std::string sql = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," + kDescription +
+                            (raw ? std::string(",") + kRawPath : std::string()) + " from " + table;
     CppSQLite3Query q = db.query(sql.c_str());
     // Column positions are fixed by the select; look them up once rather than per row.
     const int idColumn = q.columnIndex(kId);
     const int pathColumn = q.columnIndex(kFilePath);
     const int descriptionColumn = q.columnIndex(kDescription);
-    auto optional = [&](const char* column) {
-        return std::find(present.begin(), present.end(), column) != present.end() ? q.columnIndex(column)
-                                                                                  : -1;
-    };
-    const int rawColumn = optional(kRawPath);
-    const int ruleColumn = optional(kRule);
-    const int lineColumn = optional(kLine);
-    const int excerptColumn = optional(kExcerpt);
-    const int chainColumn = optional(kChain);
+    const int rawColumn = raw ? q.columnIndex(kRawPath) : -1;
     while (!q.atEnd()) {
         TWebShellItem& item = list.emplace_back();
         item.id = q.intField(idColumn, 0);
@@ -85,14 +66,6 @@ void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellLis
                 (rawSize != item.filepath.size() || std::memcmp(raw, item.filepath.data(), rawSize) != 0))
                 item.rawpath.assign(raw, rawSize);
         }
-        if (ruleColumn >= 0)
-            assignText(q, ruleColumn, "", item.rule);
-        if (lineColumn >= 0)
-            item.line = std::max(0, q.intField(lineColumn, 0));
-        if (excerptColumn >= 0)
-            assignText(q, excerptColumn, "", item.excerpt);
-        if (chainColumn >= 0)
-            assignText(q, chainColumn, "", item.chain);
         item.deletable = deletable;
         q.next();
     }
@@ -200,6 +173,43 @@ bool WebShellDatabase::removeFile(const std::string& filepath)
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+bool WebShellDatabase::evidence(const TWebShellItem& item, TWebShellEvidence& evidence)
+{
+    evidence = TWebShellEvidence();
+    // Never made by asking: opening a missing file would create it.
+    if (!QFileInfo::exists(m_dbPath))
+        return false;
+    bool found = false;
+    try {
+        m_db.open(m_pathBytes.c_str());
+        const char* table = item.deletable ? kConfirmedTable : kSuspiciousTable;
+        if (m_db.hasTable(table)) {
+            // Results of older engines lack some or all of these columns; they read as empty.
+            std::string sql = std::string("select ") + kFilePath;
+            for (const char* column : {kRule, kLine, kExcerpt, kChain})
+                sql += std::string(",") + (hasColumn(m_db, table, column) ? column : "null");
+            sql += std::string(" from ") + table + " where " + kId + "=" + std::to_string(item.id);
+            CppSQLite3Query q = m_db.query(sql.c_str());
+            // The path must match too: the list may be older than the file.
+            for (std::string path; !q.atEnd() && !found; q.next()) {
+                assignText(q, 0, "", path);
+                if (path != item.filepath)
+                    continue;
+                assignText(q, 1, "", evidence.rule);
+                evidence.line = std::max(0, q.intField(2, 0));
+                assignText(q, 3, "", evidence.excerpt);
+                assignText(q, 4, "", evidence.chain);
+                found = true;
+            }
+            q.finish();
+        }
+        m_db.close();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return found;
 }
 
 int WebShellDatabase::unreadableFolders()

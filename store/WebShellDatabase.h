@@ -34,6 +34,10 @@ public:
     // filepath otherwise. True when at least one of the tables exists, whether or not a row matched.
     bool removeFile(const std::string& filepath);
 
+    // Why the engine reported the item's file (its row found by table, id and filepath); false when
+    // the row is gone or the file cannot be read. Results of older engines give an empty evidence.
+    bool evidence(const TWebShellItem& item, TWebShellEvidence& evidence);
+
     // The number of folders the engine's walk could not open (ResultsSchema::kUnreadable); 0 when the
     // results file does not say.
     int unreadableFolders();

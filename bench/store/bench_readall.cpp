@@ -73,7 +73,7 @@ void makeFile(const QByteArray& file, int rows)
 }
 
 // The baseline: open, step through both tables reading what readAll reads (id, filepath,
-// description, rawpath and the evidence), close.
+// description and rawpath), close.
 // copy=false only touches the values; copy=true also builds the same list readAll builds, the
 // plain way (push_back, no reservation).
 size_t bareLoop(const QByteArray& file, bool copy, TWebShellList& list)
@@ -85,8 +85,7 @@ size_t bareLoop(const QByteArray& file, bool copy, TWebShellList& list)
     for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
         using namespace ResultsSchema;
         const std::string query = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," +
-                                  kDescription + "," + kRawPath + "," + kRule + "," + kLine + "," + kExcerpt +
-                                  "," + kChain + " from " + table;
+                                  kDescription + "," + kRawPath + " from " + table;
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr), db, "prepare");
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -94,25 +93,14 @@ size_t bareLoop(const QByteArray& file, bool copy, TWebShellList& list)
             const char* path = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
             const char* description = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
             bytes += size_t(id) + sqlite3_column_bytes(stmt, 2) + sqlite3_column_bytes(stmt, 3);
-            auto text = [stmt](int column) {
-                const void* data = sqlite3_column_blob(stmt, column);
-                return data ? std::string(static_cast<const char*>(data),
-                                          size_t(sqlite3_column_bytes(stmt, column)))
-                            : std::string();
-            };
+            const void* raw = sqlite3_column_blob(stmt, 4);
+            bytes += size_t(sqlite3_column_bytes(stmt, 4));
             if (copy) {
                 TWebShellItem item{id, path ? path : "", description ? description : "",
                                    table == ResultsSchema::kConfirmedTable};
-                item.rawpath = text(4);
-                item.rule = text(5);
-                item.line = sqlite3_column_int(stmt, 6);
-                item.excerpt = text(7);
-                item.chain = text(8);
+                if (raw)
+                    item.rawpath.assign(static_cast<const char*>(raw), size_t(sqlite3_column_bytes(stmt, 4)));
                 list.push_back(std::move(item));
-            } else {
-                bytes += size_t(sqlite3_column_bytes(stmt, 4) + sqlite3_column_bytes(stmt, 5) +
-                                sqlite3_column_int(stmt, 6) + sqlite3_column_bytes(stmt, 7) +
-                                sqlite3_column_bytes(stmt, 8));
             }
         }
         sqlite3_finalize(stmt);

@@ -63,7 +63,7 @@ private slots:
     void readAllReadsNulls();
     void readAllWithOnlyTblS();
     void readAllFailureKeepsRowsRead();
-    void readAllReadsEvidenceWhereStored();
+    void evidenceWhereStored();
 
     void typeName_data();
     void typeName();
@@ -246,8 +246,14 @@ void TestWebShellDatabase::readAllFailureKeepsRowsRead()
     QCOMPARE(show(list), QStringList({"1|/a|X-y|b"}));
 }
 
-void TestWebShellDatabase::readAllReadsEvidenceWhereStored()
+void TestWebShellDatabase::evidenceWhereStored()
 {
+    WebShellDatabase store(m_dir->path());
+    TWebShellEvidence evidence;
+    evidence.rule = "stale";
+    QVERIFY(!store.evidence(TWebShellItem{1, "/w/a.php", "PHPSpy-删除", true}, evidence));
+    QCOMPARE(evidence.rule, std::string()); // cleared
+    QVERIFY(!QFile::exists(dataDb()));      // and not created by asking
     // This engine's layout in one table, an older engine's in the other (a file is never mixed,
     // but each table is checked on its own).
     {
@@ -261,21 +267,28 @@ void TestWebShellDatabase::readAllReadsEvidenceWhereStored()
                              {"zv_php_taint_exec", std::nullopt, "", ""});
         file.insert(ResultsSchema::kSuspiciousTable, 3, "m3", "/w/c.php", "疑似JSPCmd-查");
     }
-    WebShellDatabase store(m_dir->path());
     TWebShellList list;
     QVERIFY(store.readAll(list));
-    QCOMPARE(list.size(), size_t(3));
-    auto evidence = [](const TWebShellItem& item) {
-        return QStringList{QString::fromStdString(item.rule), QString::number(item.line),
-                           QString::fromStdString(item.excerpt), QString::fromStdString(item.chain)};
-    };
-    QCOMPARE(evidence(list[0]),
-             QStringList({"zv_php_eval_request", "12", "@eval($_POST['k']); // 后门", "base64 → gzinflate"}));
-    QCOMPARE(list[0].fileName(), std::string("/w/a.php"));
-    QCOMPARE(evidence(list[1]), QStringList({"zv_php_taint_exec", "0", "", ""})); // no place: NULL line
-    QCOMPARE(evidence(list[2]), QStringList({"", "0", "", ""}));
     QCOMPARE(show(list), QStringList({"1|/w/a.php|PHPSpy-删除|b", "2|/w/b.php|PHPSpy-删除|b",
                                       "3|/w/c.php|疑似JSPCmd-查|s"}));
+    QCOMPARE(list[0].fileName(), std::string("/w/a.php"));
+    auto read = [&](const TWebShellItem& item) {
+        TWebShellEvidence e;
+        const bool found = store.evidence(item, e);
+        return QStringList{found ? "found" : "none", QString::fromStdString(e.rule), QString::number(e.line),
+                           QString::fromStdString(e.excerpt), QString::fromStdString(e.chain)};
+    };
+    QCOMPARE(read(list[0]), QStringList({"found", "zv_php_eval_request", "12", "@eval($_POST['k']); // 后门",
+                                         "base64 → gzinflate"}));
+    QCOMPARE(read(list[1]), QStringList({"found", "zv_php_taint_exec", "0", "", ""})); // no place: NULL line
+    QCOMPARE(read(list[2]), QStringList({"found", "", "0", "", ""}));                  // an older engine
+    // A list older than the file: the same id now names another file.
+    TWebShellItem stale = list[0];
+    stale.filepath = "/w/gone.php";
+    QCOMPARE(read(stale), QStringList({"none", "", "0", "", ""}));
+    stale = list[0];
+    stale.deletable = false; // the other table
+    QCOMPARE(read(stale), QStringList({"none", "", "0", "", ""}));
 }
 
 void TestWebShellDatabase::typeName_data()
