@@ -21,7 +21,7 @@ struct ReportRow
 struct ReportData
 {
     std::vector<ReportRow> rows; // confirmed ones first, each table in id order
-    std::string started;         // scan start from tbl_info, may be empty
+    std::string started;         // scan start from the info table, may be empty
     std::string mode;
     std::string targets;
 };
