@@ -1,5 +1,7 @@
 #include "TrustList.h"
 
+#include "Utf8.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,40 +13,6 @@ namespace TrustList {
 namespace {
 
 constexpr char kHeader[] = "# qzv trust list: MD5, date and path of each trusted file, tab-separated\n";
-
-// Length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
-size_t utf8Length(const std::string& text, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    size_t n = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return n;
-}
 
 int hexValue(char c)
 {
@@ -109,7 +77,7 @@ std::string escapePath(const std::string& bytes)
     for (size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            if (const size_t n = utf8Length(bytes, i)) {
+            if (const size_t n = Utf8::sequenceLength(bytes.data(), bytes.size(), i)) {
                 out.append(bytes, i, n);
                 i += n;
                 continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileNames.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@
 // UTF-8 and a tab or line feed in a name cannot break it. Lines starting with "#" are comments.
 namespace TrustList {
 
-inline constexpr char kFileName[] = "trust.list";
+inline constexpr const auto& kFileName = FileNames::kTrustList;
 
 struct Entry
 {

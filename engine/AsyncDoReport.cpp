@@ -2,6 +2,7 @@
 
 #include "AppDir.h"
 #include "EngineProcess.h"
+#include "ExitCode.h"
 #include "Logging.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ void AsyncDoReport::run()
             m_failure = QStringLiteral("engine crashed");
         else if (process.exitCode() != 0) {
             m_failure = last.isEmpty() ? QStringLiteral("engine exit code %1").arg(process.exitCode()) : last;
-            m_engineReason = last.section(QLatin1Char(':'), 0, 0).trimmed();
+            m_engineReason = QString::fromStdString(FailureLine::reason(last.toStdString()));
         } else if (!QFileInfo(reportFile()).isFile())
             m_failure = QStringLiteral("engine wrote no %1").arg(reportFile());
         else

@@ -2,6 +2,7 @@
 
 #include "EngineContract.h"
 #include "Logging.h"
+#include "ProgressLine.h"
 #include "WebShellDatabase.h"
 
 #include <QElapsedTimer>
@@ -34,11 +35,7 @@ QString ScanQueue::commandText(const QStringList& paths, bool deep)
 
 int ScanQueue::parseProgress(const QString& chunk, int previous)
 {
-    const QString beforePercent = chunk.split('%', Qt::KeepEmptyParts).constFirst();
-    const QString word = beforePercent.split(' ', Qt::KeepEmptyParts).constLast();
-    if (word.isEmpty())
-        return previous;
-    return word.toInt(); // 0 when the word is not a number
+    return ProgressLine::parse(chunk.toStdString(), previous);
 }
 
 bool ScanQueue::start(int waitLimit)

@@ -1,5 +1,7 @@
 #include "WebShellTableModel.h"
 
+#include "WebShellDatabase.h"
+
 #include <QCollator>
 #include <QTextDocument>
 
@@ -18,6 +20,21 @@ QString plainTip(const std::string& text)
 } // namespace
 
 WebShellTableModel::WebShellTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+std::string WebShellTableModel::evidenceText(const TWebShellEvidence& evidence)
+{
+    // Results of older engines carry no evidence; the tip is then the description alone.
+    std::string text;
+    auto line = [&text](const QString& label, const std::string& value) {
+        if (!value.empty())
+            text += "\n" + label.toStdString() + value;
+    };
+    line(tr("rule: "), evidence.rule);
+    line(tr("line: "), evidence.line > 0 ? std::to_string(evidence.line) : std::string());
+    line(tr("excerpt: "), evidence.excerpt);
+    line(tr("decoded by: "), evidence.chain);
+    return text;
+}
 
 void WebShellTableModel::setHeaderLabels(const QStringList& labels)
 {
@@ -120,8 +137,13 @@ QVariant WebShellTableModel::data(const QModelIndex& index, int role) const
         // The whole path and the whole advice: the cells may show them cut.
         if (column == 0)
             return plainTip(item.filepath);
-        if (column == 1)
-            return plainTip(item.description);
+        if (column == 1) {
+            // Read for this row alone: the tip is shown for one row at a time, the list is read
+            // again every 300 ms during a scan.
+            TWebShellEvidence evidence;
+            WebShellDatabase().evidence(item, evidence);
+            return plainTip(item.description + evidenceText(evidence));
+        }
         return QVariant();
     case Qt::TextAlignmentRole:
         if (column == 0)

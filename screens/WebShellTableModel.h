@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <string>
+
 // The item model behind the results table: one row per detection, columns "project" (the file's
 // path), "advice" (the detection's description) and "operation" (drawn by the delegate). The view
 // sets the header texts and hands it every new list.
@@ -52,6 +54,10 @@ signals:
 private:
     // Orders m_list by the sort column; returns the rows' old positions in their new order.
     std::vector<int> applySort();
+
+    // The evidence lines of the advice tip: rule, line, excerpt and decoding chain, each where the
+    // results file has it.
+    static std::string evidenceText(const TWebShellEvidence& evidence);
 
     QStringList m_headerLabels;
     TWebShellList m_list;

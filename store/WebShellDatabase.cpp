@@ -1,20 +1,24 @@
 #include "WebShellDatabase.h"
 
 #include "AppDir.h"
+#include "Description.h"
+#include "FileNames.h"
+#include "ResultsSchema.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-const char kDefaultDescription[] = "尽快删除"; // shown for a detection stored without a description
-const QString kSuspectedMarker = QStringLiteral("疑似");
+using namespace ResultsSchema;
 
 QString databaseFile(const QString& appDir)
 {
-    return appDir + QStringLiteral("/data.db");
+    return appDir + QLatin1Char('/') + QLatin1String(FileNames::kDatabase);
 }
 
 // The text of a column as stored, NUL bytes included; nullValue when it is NULL.
@@ -28,50 +32,44 @@ void assignText(const CppSQLite3Query& q, int column, const char* nullValue, std
     }
 }
 
-// Whether the table has the engine's rawpath column (results files of older engines do not).
-bool hasRawPath(CppSQLite3DB& db, const char* table)
+// Whether the table has a column that older engines did not write.
+bool hasColumn(CppSQLite3DB& db, const char* table, const char* column)
 {
-    const QByteArray sql =
-        QByteArray("select count(*) from pragma_table_info('") + table + "') where name='rawpath'";
-    return db.queryInt(sql.constData()) > 0;
+    return db.queryInt(ResultsSchema::hasColumn(table, column).c_str()) > 0;
 }
 
 // Appends every row of one results table to the list.
 void readTable(CppSQLite3DB& db, const char* table, bool deletable, TWebShellList& list)
 {
-    const bool raw = hasRawPath(db, table);
-    const QByteArray sql =
-        QByteArray("select id,md5hash,filepath,description") + (raw ? ",rawpath" : "") + " from " + table;
-    CppSQLite3Query q = db.query(sql.constData());
+    // The evidence is not read here: the list is read again every 300 ms while a scan runs, and
+    // the evidence is wanted only for the one row under the mouse (evidence()).
+    const bool raw = hasColumn(db, table, kRawPath);
+    const std::string sql = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," + kDescription +
+                            (raw ? std::string(",") + kRawPath : std::string()) + " from " + table;
+    CppSQLite3Query q = db.query(sql.c_str());
     // Column positions are fixed by the select; look them up once rather than per row.
-    const int idColumn = q.columnIndex("id");
-    const int pathColumn = q.columnIndex("filepath");
-    const int descriptionColumn = q.columnIndex("description");
-    const int rawColumn = raw ? q.columnIndex("rawpath") : -1;
+    const int idColumn = q.columnIndex(kId);
+    const int pathColumn = q.columnIndex(kFilePath);
+    const int descriptionColumn = q.columnIndex(kDescription);
+    const int rawColumn = raw ? q.columnIndex(kRawPath) : -1;
     while (!q.atEnd()) {
         TWebShellItem& item = list.emplace_back();
         item.id = q.intField(idColumn, 0);
         assignText(q, pathColumn, "", item.filepath);
-        assignText(q, descriptionColumn, kDefaultDescription, item.description);
-        if (rawColumn >= 0)
-            assignText(q, rawColumn, "", item.rawpath); // the blob's bytes as they are
+        assignText(q, descriptionColumn, Description::kMissing, item.description);
+        if (rawColumn >= 0) {
+            // The blob's bytes as they are; for the usual name that reads the same as filepath
+            // nothing is kept (fileName() gives filepath), which spares a copy per row and poll.
+            const char* raw = q.textField(rawColumn, nullptr);
+            const size_t rawSize = raw ? size_t(q.fieldBytes(rawColumn)) : 0;
+            if (raw &&
+                (rawSize != item.filepath.size() || std::memcmp(raw, item.filepath.data(), rawSize) != 0))
+                item.rawpath.assign(raw, rawSize);
+        }
         item.deletable = deletable;
         q.next();
     }
     q.finish();
-}
-
-// "<optional leading text and one blank><type name>-<advice>"; the type name is group 4. Matched
-// against the whole description: '.' takes any character and '\s' any Unicode blank (an ideographic
-// space included), as the descriptions are free text. One per thread: stores run on the scan thread
-// and on the user-interface thread.
-const QRegularExpression& typeExpression()
-{
-    thread_local const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(
-            QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")),
-        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
-    return expression;
 }
 
 } // namespace
@@ -95,11 +93,11 @@ bool WebShellDatabase::readAll(TWebShellList& list)
     list.clear();
     try {
         m_db.open(m_pathBytes.c_str());
-        if (m_db.hasTable("tbl_b")) {
-            readTable(m_db, "tbl_b", true, list);
+        if (m_db.hasTable(kConfirmedTable)) {
+            readTable(m_db, kConfirmedTable, true, list);
         }
-        if (m_db.hasTable("tbl_s")) {
-            readTable(m_db, "tbl_s", false, list);
+        if (m_db.hasTable(kSuspiciousTable)) {
+            readTable(m_db, kSuspiciousTable, false, list);
         }
         m_db.close();
     } catch (const CppSQLite3Exception&) {
@@ -113,21 +111,21 @@ bool WebShellDatabase::countByType(QMap<QString, int>& counts)
     counts.clear();
     try {
         m_db.open(m_pathBytes.c_str());
-        const bool hasB = m_db.hasTable("tbl_b");
-        const bool hasS = m_db.hasTable("tbl_s");
+        const bool hasB = m_db.hasTable(kConfirmedTable);
+        const bool hasS = m_db.hasTable(kSuspiciousTable);
         // Each distinct (md5hash, description) pair counts once: the same content found at several
         // paths, or in both tables with the same text, is one detection.
-        const char* sql = nullptr;
+        const std::string pair = std::string(kMd5) + ", " + kDescription;
+        std::string sql;
         if (hasB && hasS) {
-            sql = "select md5hash, description from tbl_b union select md5hash,description from tbl_s";
-        } else if (hasB) {
-            sql = "select distinct md5hash, description from tbl_b";
-        } else if (hasS) {
-            sql = "select distinct md5hash, description from tbl_s";
+            sql = "select " + pair + " from " + kConfirmedTable + " union select " + pair + " from " +
+                  kSuspiciousTable;
+        } else if (hasB || hasS) {
+            sql = "select distinct " + pair + " from " + (hasB ? kConfirmedTable : kSuspiciousTable);
         }
-        if (sql) {
-            CppSQLite3Query q = m_db.query(sql);
-            const int descriptionColumn = q.columnIndex("description");
+        if (!sql.empty()) {
+            CppSQLite3Query q = m_db.query(sql.c_str());
+            const int descriptionColumn = q.columnIndex(kDescription);
             while (!q.atEnd()) {
                 const char* text = q.textField(descriptionColumn, nullptr);
                 const QString description =
@@ -154,18 +152,21 @@ bool WebShellDatabase::removeFile(const std::string& filepath)
         // name, must match only rows holding exactly those bytes. Where the engine kept the name's
         // exact bytes, they decide: the escaped filepath of an undecodable name may equal the real
         // name of another file.
-        for (const char* table : {"tbl_s", "tbl_b"}) {
+        for (const char* table : {kSuspiciousTable, kConfirmedTable}) {
             if (!m_db.hasTable(table)) {
                 continue;
             }
             anyTable = true;
-            const QByteArray sql =
-                QByteArray("delete from ") + table +
-                (hasRawPath(m_db, table) ? " where case when rawpath is null or length(rawpath)=0"
-                                           " then filepath=?1 else cast(rawpath as blob)=cast(?1 as blob) end"
-                                         : " where filepath=?1");
-            qDebug().noquote() << sql << "<-" << QString::fromUtf8(filepath.data(), int(filepath.size()));
-            m_db.execute(sql.constData(), filepath);
+            const std::string raw = kRawPath, path = kFilePath;
+            const std::string sql =
+                std::string("delete from ") + table +
+                (hasColumn(m_db, table, kRawPath)
+                     ? " where case when " + raw + " is null or length(" + raw + ")=0 then " + path +
+                           "=?1 else cast(" + raw + " as blob)=cast(?1 as blob) end"
+                     : " where " + path + "=?1");
+            qDebug().noquote() << QString::fromStdString(sql) << "<-"
+                               << QString::fromUtf8(filepath.data(), int(filepath.size()));
+            m_db.execute(sql.c_str(), filepath);
         }
         m_db.close();
         return anyTable;
@@ -174,13 +175,52 @@ bool WebShellDatabase::removeFile(const std::string& filepath)
     }
 }
 
+bool WebShellDatabase::evidence(const TWebShellItem& item, TWebShellEvidence& evidence)
+{
+    evidence = TWebShellEvidence();
+    // Never made by asking: opening a missing file would create it.
+    if (!QFileInfo::exists(m_dbPath))
+        return false;
+    bool found = false;
+    try {
+        m_db.open(m_pathBytes.c_str());
+        const char* table = item.deletable ? kConfirmedTable : kSuspiciousTable;
+        if (m_db.hasTable(table)) {
+            // Results of older engines lack some or all of these columns; they read as empty.
+            std::string sql = std::string("select ") + kFilePath;
+            for (const char* column : {kRule, kLine, kExcerpt, kChain})
+                sql += std::string(",") + (hasColumn(m_db, table, column) ? column : "null");
+            sql += std::string(" from ") + table + " where " + kId + "=" + std::to_string(item.id);
+            CppSQLite3Query q = m_db.query(sql.c_str());
+            // The path must match too: the list may be older than the file.
+            for (std::string path; !q.atEnd() && !found; q.next()) {
+                assignText(q, 0, "", path);
+                if (path != item.filepath)
+                    continue;
+                assignText(q, 1, "", evidence.rule);
+                evidence.line = std::max(0, q.intField(2, 0));
+                assignText(q, 3, "", evidence.excerpt);
+                assignText(q, 4, "", evidence.chain);
+                found = true;
+            }
+            q.finish();
+        }
+        m_db.close();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return found;
+}
+
 int WebShellDatabase::unreadableFolders()
 {
     int count = 0;
     try {
         m_db.open(m_pathBytes.c_str());
-        if (m_db.hasTable("tbl_info")) {
-            CppSQLite3Query q = m_db.query("select value from tbl_info where key='unreadable'");
+        if (m_db.hasTable(kInfoTable)) {
+            const std::string sql = std::string("select ") + kInfoValue + " from " + kInfoTable + " where " +
+                                    kInfoKey + "='" + kUnreadable + "'";
+            CppSQLite3Query q = m_db.query(sql.c_str());
             if (!q.atEnd())
                 count = std::max(0, QString::fromUtf8(q.textField(0, "0")).toInt());
             q.finish();
@@ -194,13 +234,5 @@ int WebShellDatabase::unreadableFolders()
 
 QString WebShellDatabase::typeName(const QString& description)
 {
-    QString text = description;
-    text.remove(kSuspectedMarker);
-    // Up to the first dash, or the whole text when there is none.
-    QString name = text.section(QLatin1Char('-'), 0, 0);
-    const QRegularExpressionMatch match = typeExpression().match(text);
-    if (match.hasMatch()) {
-        name = match.captured(4);
-    }
-    return name;
+    return QString::fromStdString(Description::parse(description.toStdString()).type);
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-// Reader of the engine's results file data.db (tables tbl_b and tbl_s). A store lives for one task:
+// Reader of the engine's results file data.db (ResultsSchema.h). A store lives for one task:
 // make it on the stack, call one operation (or removeFile then readAll) and drop it. Every operation
 // opens the file and closes it again; failures come back as false with the output filled as far as
 // it got.
@@ -24,7 +24,7 @@ public:
     WebShellDatabase(const WebShellDatabase&) = delete;
     WebShellDatabase& operator=(const WebShellDatabase&) = delete;
 
-    // Replaces the list with every detection: all of tbl_b (deletable), then all of tbl_s.
+    // Replaces the list with every detection: all confirmed ones (deletable), then all suspicious ones.
     bool readAll(TWebShellList& list);
     // Replaces the map with the number of detections per type name, counting each distinct
     // (md5hash, description) pair of both tables once.
@@ -34,14 +34,18 @@ public:
     // filepath otherwise. True when at least one of the tables exists, whether or not a row matched.
     bool removeFile(const std::string& filepath);
 
-    // The number of folders the engine's walk could not open (tbl_info "unreadable"); 0 when the
+    // Why the engine reported the item's file (its row found by table, id and filepath); false when
+    // the row is gone or the file cannot be read. Results of older engines give an empty evidence.
+    bool evidence(const TWebShellItem& item, TWebShellEvidence& evidence);
+
+    // The number of folders the engine's walk could not open (ResultsSchema::kUnreadable); 0 when the
     // results file does not say.
     int unreadableFolders();
 
     QString dbPath() const;
 
-    // The type name of one description: "疑似" removed, then the text before the first dash, or the
-    // type name proper when the description has the form "[leading text ]<type>-<advice>".
+    // The type name of one description as the engine writes it (Description.h): "疑似" removed, then
+    // the text before the first dash, or the whole text when there is none.
     static QString typeName(const QString& description);
 
 private:

@@ -1,8 +1,9 @@
 #include "Cli.h"
 
-#include "EngineContract.h"
 #include "Failure.h"
+#include "FileNames.h"
 #include "MachineId.h"
+#include "ProgressLine.h"
 #include "Report.h"
 #include "Scan.h"
 #include "TrustList.h"
@@ -26,18 +27,10 @@ bool g_printedProgress = false;
 
 void printProgress(int percent)
 {
-    std::printf("%d%%\n", percent);
+    std::fputs(ProgressLine::write(percent).c_str(), stdout);
     std::fflush(stdout);
     g_lastProgress = std::chrono::steady_clock::now();
     g_printedProgress = true;
-}
-
-std::string oneLine(std::string text)
-{
-    for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return text;
 }
 
 int printFailure(ExitCode code, const std::string& detail)
@@ -52,8 +45,9 @@ int printFailure(ExitCode code, const std::string& detail)
         if (since < gap)
             std::this_thread::sleep_for(gap - since);
     }
-    std::fprintf(stderr, "zv: %s: %s\n", reasonFor(code), oneLine(detail).c_str());
-    std::printf("%s: %s\n", reasonFor(code), oneLine(detail).c_str());
+    const std::string line = FailureLine::write(code, detail);
+    std::fprintf(stderr, "zv: %s\n", line.c_str());
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return int(code);
 }
@@ -97,7 +91,7 @@ int runReport(const std::vector<std::string>& args)
     // the name; a file under another name than asked for is refused instead.
     if (!PathText::isValidUtf8(name))
         throw Failure(ExitCode::BadCommandLine, "report -o " + PathText::display(name) + " (not UTF-8)");
-    const ReportData data = readReportData(EngineContract::kDatabaseFile);
+    const ReportData data = readReportData(FileNames::kDatabase);
     const std::string written = writeReport(data, format, name);
     std::fprintf(stderr, "zv: report written to %s\n", written.c_str());
     return 0;
@@ -150,9 +144,9 @@ int runCommand(int argc, char** argv)
             ScanOptions options;
             options.deep = command == "deepscan";
             options.targets = args;
-            options.databasePath = EngineContract::kDatabaseFile;
+            options.databasePath = FileNames::kDatabase;
             options.trustFile = trustFile;
-            options.excludedFolders = {EngineContract::kQuarantineFolder};
+            options.excludedFolders = {FileNames::kQuarantineFolder};
             runScan(options, printProgress);
             return 0;
         }

@@ -156,25 +156,37 @@ bool inflateWith(const std::string& in, std::string& out, int windowBits, size_t
                             (cutOff && rc == Z_OK && out.size() >= kMinCutOff));
 }
 
-void addLayer(std::vector<std::string>& layers, std::string&& layer, const Decoder::Limits& limits)
+// The steps of a decoding chain as the evidence names them.
+const std::string kInflate = "gzinflate"; // any of raw deflate, zlib and gzip data
+const std::string kThen = " → ";
+
+// The layers decoded so far, and where the literal now being decoded starts.
+struct Layers
+{
+    std::vector<Decoder::Layer> items;
+    size_t origin = std::string::npos;
+    size_t size() const { return items.size(); }
+};
+
+void addLayer(Layers& layers, std::string&& layer, const Decoder::Limits& limits, const std::string& how)
 {
     if (layers.size() >= limits.maxLayers || layer.size() < 4)
         return;
     if (layer.size() > limits.maxOutput)
         layer.resize(limits.maxOutput);
-    layers.push_back(std::move(layer));
+    layers.items.push_back(Decoder::Layer{std::move(layer), how, layers.origin});
 }
 
 // A binary result may still be compressed text; text is kept as it is.
-void addDecoded(std::vector<std::string>& layers, std::string&& bytes, const Decoder::Limits& limits)
+void addDecoded(Layers& layers, std::string&& bytes, const Decoder::Limits& limits, const std::string& how)
 {
     if (Decoder::looksLikeText(bytes)) {
-        addLayer(layers, std::move(bytes), limits);
+        addLayer(layers, std::move(bytes), limits, how);
         return;
     }
     std::string inflated;
     if (Decoder::inflateAny(bytes, inflated, limits.maxOutput, limits.budget))
-        addLayer(layers, std::move(inflated), limits);
+        addLayer(layers, std::move(inflated), limits, how + kThen + kInflate);
 }
 
 // The byte operations a script's own decoder applies to every character:
@@ -275,22 +287,24 @@ std::string translate(const std::string& in, const std::pair<std::string, std::s
 
 // A decoded literal put through the script's own character operations,
 // after inflating it when it is compressed.
-void addShifted(std::vector<std::string>& layers, const std::string& bytes,
-                const std::vector<Decoder::CharOp>& ops, const Decoder::Limits& limits)
+void addShifted(Layers& layers, const std::string& bytes, const std::vector<Decoder::CharOp>& ops,
+                const Decoder::Limits& limits, const std::string& how)
 {
     std::string plain;
-    if (!Decoder::inflateHead(bytes, plain, limits.maxOutput, false, limits.budget))
+    const bool wasCompressed = Decoder::inflateHead(bytes, plain, limits.maxOutput, false, limits.budget);
+    if (!wasCompressed)
         plain = bytes;
     for (const Decoder::CharOp& op : ops) {
         std::string out = Decoder::applyCharOp(plain, op);
         if (Decoder::looksLikeText(out) && out != plain) {
-            addLayer(layers, std::move(out), limits);
+            addLayer(layers, std::move(out), limits,
+                     how + (wasCompressed ? kThen + kInflate : "") + kThen + "chr(ord)");
             continue;
         }
         // The other order: the operation first, then the compressed data.
         std::string inflated;
         if (Decoder::inflateAny(Decoder::applyCharOp(bytes, op), inflated, limits.maxOutput, limits.budget))
-            addLayer(layers, std::move(inflated), limits);
+            addLayer(layers, std::move(inflated), limits, how + kThen + "chr(ord)" + kThen + kInflate);
     }
 }
 
@@ -592,7 +606,15 @@ bool looksLikeText(const std::string& bytes)
 
 std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits, unsigned options)
 {
-    std::vector<std::string> layers;
+    std::vector<std::string> texts;
+    for (Layer& layer : decode(text, limits, options))
+        texts.push_back(std::move(layer.text));
+    return texts;
+}
+
+std::vector<Layer> decode(const std::string& text, const Limits& limits, unsigned options)
+{
+    Layers layers;
     bool concatenated = false;
     int shortJoins = 0;
     const bool hasRot13 = text.find("rot13") != std::string::npos || text.find("ROT13") != std::string::npos;
@@ -629,6 +651,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
             cutOff = true;
         }
         const size_t len = j - i - 1;
+        layers.origin = i;
         if (len == 0) {
             i = j;
             continue;
@@ -679,7 +702,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                     break;
                 std::string decoded;
                 if (base64(text.substr(dataAt + 8, j - dataAt - 8), decoded))
-                    addDecoded(layers, std::move(decoded), limits);
+                    addDecoded(layers, std::move(decoded), limits, "base64");
             }
             // unescape("%u0065%76...") in JScript and VBScript pages,
             // urldecode() in PHP
@@ -689,7 +712,7 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 // the decoded text is handed to.
                 const std::string plain = percentDecode(text.substr(i + 1, len));
                 if (plain.size() + 8 <= len)
-                    addLayer(layers, text.substr(0, i + 1) + plain + text.substr(j), limits);
+                    addLayer(layers, text.substr(0, i + 1) + plain + text.substr(j), limits, "urldecode");
             }
             const bool rot = hasRot13 && nearBefore(text, i, "rot13");
             const bool rev = hasStrrev && nearBefore(text, i, "strrev");
@@ -698,16 +721,18 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 if (!affordable(limits.budget, len * (2 + (spelled ? 1 : 0) + (rot ? 1 : 0) + (rev ? 1 : 0))))
                     break;
                 std::string literal = text.substr(i + 1, len);
+                std::string how; // what the literal went through before the decoding below
                 if (spelled) {
                     std::string plain = unescapeLiteral(literal);
-                    addLayer(layers, std::string(plain), limits);
+                    addLayer(layers, std::string(plain), limits, "escapes");
                     literal = std::move(plain);
+                    how = "escapes" + kThen;
                 }
                 std::string decoded;
                 if (rot)
-                    addLayer(layers, rot13(literal), limits);
+                    addLayer(layers, rot13(literal), limits, how + "str_rot13");
                 if (rev)
-                    addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits);
+                    addLayer(layers, std::string(literal.rbegin(), literal.rend()), limits, how + "strrev");
                 if (cutOff && (literal.size() & 3) != 0)
                     literal.resize(literal.size() & ~size_t(3)); // whole base64 quads only
                 // A substitution table first (a shuffled base64 alphabet),
@@ -715,25 +740,30 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
                 for (const auto& table : charTables) {
                     std::string mapped;
                     if (base64(translate(literal, table), mapped))
-                        addDecoded(layers, std::move(mapped), limits);
+                        addDecoded(layers, std::move(mapped), limits, how + "strtr" + kThen + "base64");
                 }
-                if (hex(literal, decoded) || base64(literal, decoded)) {
+                bool isHex = false;
+                if ((isHex = hex(literal, decoded)) || base64(literal, decoded)) {
+                    how += isHex ? "hex" : "base64";
                     for (const auto& table : charTables) {
                         std::string plain;
                         if (!inflateAny(decoded, plain, limits.maxOutput, limits.budget))
                             plain = decoded;
                         std::string mapped = translate(plain, table);
                         if (mapped != plain && looksLikeText(mapped))
-                            addLayer(layers, std::move(mapped), limits);
+                            addLayer(layers, std::move(mapped), limits,
+                                     how + (plain != decoded ? kThen + kInflate : "") + kThen + "strtr");
                     }
                     std::string head;
                     if (cutOff && !looksLikeText(decoded) &&
                         inflateHead(decoded, head, limits.maxOutput, true, limits.budget) &&
-                        (looksLikeText(head) || !charOps.empty()))
+                        (looksLikeText(head) || !charOps.empty())) {
                         decoded = std::move(head);
+                        how += kThen + kInflate;
+                    }
                     if (!charOps.empty())
-                        addShifted(layers, decoded, charOps, limits);
-                    addDecoded(layers, std::move(decoded), limits);
+                        addShifted(layers, decoded, charOps, limits, how);
+                    addDecoded(layers, std::move(decoded), limits, how);
                 }
             }
         }
@@ -741,22 +771,23 @@ std::vector<std::string> decodeOnce(const std::string& text, const Limits& limit
     }
     // Joining pieces and Java's \uXXXX escapes only matter in server-side
     // code: a page with <? or <%, or a layer already decoded from one.
+    layers.origin = std::string::npos; // from here on the whole text is transformed
     if (!serverCode(text, options))
-        return layers;
+        return std::move(layers.items);
     // Java reads \uXXXX escapes anywhere in the source, code included.
     if (layers.size() < limits.maxLayers && text.find("\\u00") != std::string::npos &&
         affordable(limits.budget, text.size())) {
         std::string plain = unescapeUnicode(text);
         if (plain.size() + 20 < text.size())
-            addLayer(layers, std::move(plain), limits);
+            addLayer(layers, std::move(plain), limits, "\\u escapes");
     }
     if ((concatenated || text.find("chr(") != std::string::npos || text.find("Chr(") != std::string::npos) &&
         affordable(limits.budget, 2 * text.size())) {
         std::string joined = joinConcatenation(text);
         if (joined != text)
-            addLayer(layers, std::move(joined), limits);
+            addLayer(layers, std::move(joined), limits, "concatenation");
     }
-    return layers;
+    return std::move(layers.items);
 }
 
 } // namespace Decoder

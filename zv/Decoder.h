@@ -29,6 +29,19 @@ enum Option : unsigned
     DecodedLayer = 1
 };
 
+// One decoded text, with how it was made ("base64 → gzinflate") and where the literal it came
+// from starts in the text decoded (npos when the whole text was transformed, such as pieces
+// joined), for the evidence of a detection.
+struct Layer
+{
+    std::string text;
+    std::string how;
+    size_t origin = std::string::npos;
+};
+
+std::vector<Layer> decode(const std::string& text, const Limits& limits = Limits(),
+                          unsigned options = FileText);
+// The texts of decode alone.
 std::vector<std::string> decodeOnce(const std::string& text, const Limits& limits = Limits(),
                                     unsigned options = FileText);
 

@@ -1,7 +1,8 @@
 #include "Report.h"
 
-#include "EngineContract.h"
+#include "Description.h"
 #include "Failure.h"
+#include "ResultsSchema.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -20,7 +22,6 @@
 
 namespace {
 
-const char kSuspectMarker[] = "疑似";
 const char kReportFont[] = "WenQuanYi Micro Hei";
 
 std::string column(sqlite3_stmt* st, int i)
@@ -75,23 +76,6 @@ std::string nowText()
     return text;
 }
 
-// The advice as shown in a report: without the trailing link, which the
-// report names once at its end.
-std::string plainAdvice(std::string advice)
-{
-    const std::string link = EngineContract::kAdviceLink;
-    const size_t at = advice.rfind(link);
-    if (at != std::string::npos && at + link.size() == advice.size()) {
-        advice.erase(at);
-        for (const char* tail : {" ", "，详见", "详见", "，"}) {
-            const std::string t = tail;
-            if (advice.size() >= t.size() && advice.compare(advice.size() - t.size(), t.size(), t) == 0)
-                advice.erase(advice.size() - t.size());
-        }
-    }
-    return advice;
-}
-
 struct ReportSummary
 {
     std::map<std::string, std::pair<int, int>> perType; // type -> confirmed, suspicious
@@ -111,7 +95,9 @@ ReportSummary summarize(const ReportData& data)
 
 std::string modeText(const std::string& mode)
 {
-    return mode == "deepscan" ? "深度扫描" : mode == "scan" ? "快速扫描" : "未知";
+    return mode == ResultsSchema::kModeDeepScan ? "深度扫描"
+           : mode == ResultsSchema::kModeScan   ? "快速扫描"
+                                                : "未知";
 }
 
 std::string totalsText(const ReportData& data, const ReportSummary& sum)
@@ -123,20 +109,19 @@ std::string totalsText(const ReportData& data, const ReportSummary& sum)
 
 } // namespace
 
-void splitDescription(const std::string& description, std::string& type, std::string& advice)
+std::string evidenceText(const ReportRow& row)
 {
-    std::string text = description;
-    const std::string marker = kSuspectMarker;
-    for (size_t at; (at = text.find(marker)) != std::string::npos;)
-        text.erase(at, marker.size());
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        type = text;
-        advice.clear();
-    } else {
-        type = text.substr(0, dash);
-        advice = plainAdvice(text.substr(dash + 1));
-    }
+    std::string text;
+    auto add = [&text](const std::string& part) {
+        if (!part.empty())
+            text += (text.empty() ? "" : "，") + part;
+    };
+    add(row.rule.empty() ? "" : "规则 " + row.rule);
+    add(row.line > 0 ? "第 " + std::to_string(row.line) + " 行" : "");
+    add(row.chain.empty() ? "" : "解码：" + row.chain);
+    if (!row.excerpt.empty())
+        text += (text.empty() ? "" : "：") + row.excerpt;
+    return text;
 }
 
 ReportData readReportData(const std::string& databasePath)
@@ -157,7 +142,7 @@ ReportData readReportData(const std::string& databasePath)
         throw Failure(ExitCode::ReportInput, databasePath + " (" + msg + ")");
     };
     bool anyTable = false;
-    for (const char* table : {"tbl_b", "tbl_s"}) {
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
         sqlite3_stmt* st = nullptr;
         const std::string probe =
             std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
@@ -168,17 +153,34 @@ ReportData readReportData(const std::string& databasePath)
         if (!exists)
             continue;
         anyTable = true;
-        const std::string sql =
-            std::string("SELECT filepath, description, md5hash FROM ") + table + " ORDER BY id";
+        // Results of older engines lack the later columns; they read as empty.
+        std::string sql = std::string("SELECT ") + ResultsSchema::kFilePath + ", " +
+                          ResultsSchema::kDescription + ", " + ResultsSchema::kMd5;
+        for (const char* later :
+             {ResultsSchema::kRule, ResultsSchema::kLine, ResultsSchema::kExcerpt, ResultsSchema::kChain}) {
+            const std::string has = ResultsSchema::hasColumn(table, later);
+            bool present = false;
+            if (sqlite3_prepare_v2(db, has.c_str(), -1, &st, nullptr) == SQLITE_OK)
+                present = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+            sqlite3_finalize(st);
+            sql += std::string(", ") + (present ? later : "NULL");
+        }
+        sql += std::string(" FROM ") + table + " ORDER BY " + ResultsSchema::kId;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             fail("read");
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             ReportRow row;
             row.path = column(st, 0);
-            splitDescription(column(st, 1), row.type, row.advice);
+            const Description::Parts parts = Description::parse(column(st, 1));
+            row.type = parts.type;
+            row.advice = Description::adviceWithoutLink(parts.advice);
             row.md5 = column(st, 2);
-            row.confirmed = std::strcmp(table, "tbl_b") == 0;
+            row.confirmed = std::strcmp(table, ResultsSchema::kConfirmedTable) == 0;
+            row.rule = column(st, 3);
+            row.line = size_t(std::max<sqlite3_int64>(0, sqlite3_column_int64(st, 4)));
+            row.excerpt = column(st, 5);
+            row.chain = column(st, 6);
             data.rows.push_back(std::move(row));
         }
         sqlite3_finalize(st);
@@ -190,14 +192,16 @@ ReportData readReportData(const std::string& databasePath)
         throw Failure(ExitCode::ReportInput, databasePath + " (no scan results in it)");
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM tbl_info", -1, &st, nullptr) == SQLITE_OK) {
+    const std::string info = std::string("SELECT ") + ResultsSchema::kInfoKey + ", " +
+                             ResultsSchema::kInfoValue + " FROM " + ResultsSchema::kInfoTable;
+    if (sqlite3_prepare_v2(db, info.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const std::string key = column(st, 0);
-            if (key == "started")
+            if (key == ResultsSchema::kStarted)
                 data.started = column(st, 1);
-            else if (key == "mode")
+            else if (key == ResultsSchema::kMode)
                 data.mode = column(st, 1);
-            else if (key == "targets")
+            else if (key == ResultsSchema::kTargets)
                 data.targets = column(st, 1);
         }
     }
@@ -209,12 +213,13 @@ ReportData readReportData(const std::string& databasePath)
 std::string reportCsv(const ReportData& data)
 {
     std::string out = "\xEF\xBB\xBF";
-    out += "序号,文件路径,类型,级别,处理建议,MD5\r\n";
+    out += "序号,文件路径,类型,级别,处理建议,MD5,规则,行号,摘录,解码链\r\n";
     int n = 0;
     for (const ReportRow& row : data.rows) {
         out += std::to_string(++n) + "," + csvField(row.path) + "," + csvField(row.type) + "," +
                (row.confirmed ? "确认" : "疑似") + "," + csvField(row.advice) + "," + csvField(row.md5) +
-               "\r\n";
+               "," + csvField(row.rule) + "," + (row.line > 0 ? std::to_string(row.line) : "") + "," +
+               csvField(row.excerpt) + "," + csvField(row.chain) + "\r\n";
     }
     return out;
 }
@@ -268,17 +273,17 @@ std::string reportHtml(const ReportData& data, bool forWord)
 
     h += "<h2>检测明细</h2>\n";
     h += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n"
-         "<tr><th width=\"4%\">序号</th><th width=\"50%\">文件路径</th><th width=\"14%\">类型</th>"
-         "<th width=\"5%\">级别</th><th width=\"27%\">处理建议</th></tr>\n";
+         "<tr><th width=\"4%\">序号</th><th width=\"36%\">文件路径</th><th width=\"12%\">类型</th>"
+         "<th width=\"5%\">级别</th><th width=\"20%\">处理建议</th><th width=\"23%\">检测依据</th></tr>\n";
     int n = 0;
     for (const ReportRow& row : data.rows)
         h += "<tr><td>" + std::to_string(++n) + "</td><td>" + htmlEscape(row.path) + "</td><td>" +
              htmlEscape(row.type) + "</td><td>" + (row.confirmed ? "确认" : "疑似") + "</td><td>" +
-             htmlEscape(row.advice) + "</td></tr>\n";
+             htmlEscape(row.advice) + "</td><td>" + htmlEscape(evidenceText(row)) + "</td></tr>\n";
     if (data.rows.empty())
-        h += "<tr><td colspan=\"5\">无</td></tr>\n";
+        h += "<tr><td colspan=\"6\">无</td></tr>\n";
     h += "</table>\n";
-    h += "<p>处理建议详见：" + std::string(EngineContract::kAdviceLink) + "</p>\n";
+    h += "<p>处理建议详见：" + std::string(Description::kAdviceLink) + "</p>\n";
     h += "</body>\n</html>\n";
     return h;
 }
@@ -447,17 +452,19 @@ bool writePdf(const ReportData& data, QSaveFile& file)
     QList<QStringList> rows;
     int n = 0;
     for (const ReportRow& row : data.rows)
-        rows << QStringList{QString::number(++n), QString::fromStdString(row.path),
+        rows << QStringList{QString::number(++n),
+                            QString::fromStdString(row.path),
                             QString::fromStdString(row.type),
                             row.confirmed ? QStringLiteral("确认") : QStringLiteral("疑似"),
-                            QString::fromStdString(row.advice)};
+                            QString::fromStdString(row.advice),
+                            QString::fromStdString(evidenceText(row))};
     if (rows.isEmpty())
-        rows << QStringList{"", QStringLiteral("无"), "", "", ""};
-    pdf.table({0.05, 0.50, 0.14, 0.05, 0.26},
+        rows << QStringList{"", QStringLiteral("无"), "", "", "", ""};
+    pdf.table({0.05, 0.36, 0.12, 0.05, 0.19, 0.23},
               {QStringLiteral("序号"), QStringLiteral("文件路径"), QStringLiteral("类型"),
-               QStringLiteral("级别"), QStringLiteral("处理建议")},
-              rows, {1});
-    pdf.line(QStringLiteral("处理建议详见：") + QString::fromLatin1(EngineContract::kAdviceLink));
+               QStringLiteral("级别"), QStringLiteral("处理建议"), QStringLiteral("检测依据")},
+              rows, {1, 5});
+    pdf.line(QStringLiteral("处理建议详见：") + QString::fromLatin1(Description::kAdviceLink));
     pdf.end();
     return true;
 }

@@ -11,12 +11,17 @@ struct ReportRow
     std::string advice;
     std::string md5;
     bool confirmed = false;
+    // The evidence, empty (line 0) in results of older engines.
+    std::string rule{};
+    size_t line = 0;
+    std::string excerpt{};
+    std::string chain{};
 };
 
 struct ReportData
 {
     std::vector<ReportRow> rows; // confirmed ones first, each table in id order
-    std::string started;         // scan start from tbl_info, may be empty
+    std::string started;         // scan start from the info table, may be empty
     std::string mode;
     std::string targets;
 };
@@ -32,9 +37,9 @@ enum class ReportFormat
 // holds no results tables.
 ReportData readReportData(const std::string& databasePath);
 
-// Splits a stored description into its type name and advice text, the way
-// the front end reads it: "疑似" removed, type before the first "-".
-void splitDescription(const std::string& description, std::string& type, std::string& advice);
+// The evidence of one row as one line of text: rule, line, excerpt and chain,
+// each where known.
+std::string evidenceText(const ReportRow& row);
 
 std::string reportCsv(const ReportData& data);
 std::string reportHtml(const ReportData& data, bool forWord);

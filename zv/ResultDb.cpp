@@ -1,6 +1,7 @@
 #include "ResultDb.h"
 
 #include "Failure.h"
+#include "ResultsSchema.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,15 +24,11 @@ ResultDb::ResultDb(const std::string& path) : m_path(path)
     // Readers still see every commit whole (WAL).
     exec("PRAGMA synchronous=OFF");
     exec("PRAGMA journal_mode=WAL");
-    static const char* const kSchema =
-        "BEGIN;"
-        "CREATE TABLE tbl_b(id INTEGER PRIMARY KEY, md5hash TEXT, filepath TEXT, description TEXT,"
-        " rule TEXT, rawpath BLOB);"
-        "CREATE TABLE tbl_s(id INTEGER PRIMARY KEY, md5hash TEXT, filepath TEXT, description TEXT,"
-        " rule TEXT, rawpath BLOB);"
-        "CREATE TABLE tbl_info(key TEXT PRIMARY KEY, value TEXT);"
-        "COMMIT;";
-    exec(kSchema);
+    const std::string schema = "BEGIN;" +
+                               ResultsSchema::createDetectionTable(ResultsSchema::kConfirmedTable) + ";" +
+                               ResultsSchema::createDetectionTable(ResultsSchema::kSuspiciousTable) + ";" +
+                               ResultsSchema::createInfoTable() + ";COMMIT;";
+    exec(schema.c_str());
     // The mode is checked, not assumed: a reader must never see a locked file.
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(m_db, "PRAGMA journal_mode", -1, &st, nullptr);
@@ -40,11 +37,9 @@ ResultDb::ResultDb(const std::string& path) : m_path(path)
     sqlite3_finalize(st);
     if (!wal)
         fail("journal_mode=WAL");
-    const char* insert[2] = {
-        "INSERT INTO tbl_s(md5hash, filepath, description, rule, rawpath) VALUES(?,?,?,?,?)",
-        "INSERT INTO tbl_b(md5hash, filepath, description, rule, rawpath) VALUES(?,?,?,?,?)"};
     for (int i = 0; i < 2; ++i)
-        if (sqlite3_prepare_v2(m_db, insert[i], -1, &m_insert[i], nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db, ResultsSchema::insertDetection(ResultsSchema::tableFor(i == 1)).c_str(),
+                               -1, &m_insert[i], nullptr) != SQLITE_OK)
             fail("prepare");
 }
 
@@ -78,8 +73,7 @@ void ResultDb::exec(const char* sql)
 void ResultDb::setInfo(const std::string& key, const std::string& value)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO tbl_info(key, value) VALUES(?,?)", -1, &st,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, ResultsSchema::insertInfo().c_str(), -1, &st, nullptr) != SQLITE_OK)
         fail("prepare");
     sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
@@ -102,6 +96,12 @@ void ResultDb::add(const std::vector<Detection>& detections)
         sqlite3_bind_text(st, 3, d.description.c_str(), int(d.description.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 4, d.rule.c_str(), int(d.rule.size()), SQLITE_TRANSIENT);
         sqlite3_bind_blob(st, 5, d.rawPath.data(), int(d.rawPath.size()), SQLITE_TRANSIENT);
+        if (d.line > 0)
+            sqlite3_bind_int64(st, 6, sqlite3_int64(d.line));
+        else
+            sqlite3_bind_null(st, 6);
+        sqlite3_bind_text(st, 7, d.excerpt.c_str(), int(d.excerpt.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 8, d.chain.c_str(), int(d.chain.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE)
             fail("insert");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,17 +10,21 @@ struct sqlite3_stmt;
 // One detected file as the engine stores it.
 struct Detection
 {
-    bool confirmed = false;  // tbl_b when true, tbl_s when false
+    bool confirmed = false;  // the confirmed table when true, the suspicious one when false
     std::string md5;         // lower-case hex
     std::string filepath;    // UTF-8, forward slashes (PathText::display)
     std::string rawPath;     // the exact bytes of the name
-    std::string description; // ["疑似"]Type-advice
+    std::string description; // Description::write
     std::string rule;        // name of the rule that decided
+    // Evidence.h: where the rule matched (0: no place), what it matched and how it was decoded.
+    size_t line = 0;
+    std::string excerpt;
+    std::string chain;
 };
 
-// The results file data.db, written while the front end reads it: WAL mode,
-// tables tbl_b (confirmed) and tbl_s (suspicious), and tbl_info with facts of
-// the scan for the report. Throws Failure(Database) when it cannot be created
+// The results file data.db (ResultsSchema.h), written while the front end
+// reads it: WAL mode, confirmed and suspicious detections, and facts of the
+// scan for the report. Throws Failure(Database) when it cannot be created
 // or written.
 class ResultDb
 {

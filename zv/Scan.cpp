@@ -1,11 +1,13 @@
 #include "Scan.h"
 
 #include "Decoder.h"
-#include "EngineContract.h"
+#include "Description.h"
+#include "Evidence.h"
 #include "Failure.h"
 #include "MemoryBudget.h"
 #include "PathText.h"
 #include "ResultDb.h"
+#include "ResultsSchema.h"
 #include "RuleSet.h"
 #include "ScanLock.h"
 #include "TrustList.h"
@@ -55,6 +57,52 @@ void warn(const std::string& text)
     std::fprintf(stderr, "zv: %s\n", text.c_str());
 }
 
+// Where the text being scanned came from, for the evidence of a match in it.
+struct LayerView
+{
+    const std::string* bytes = nullptr; // the text scanned
+    const std::string* file = nullptr;  // the file's bytes as read
+    bool isFile = false;                // the text is the file itself
+    size_t fileLine = 0;                // the line in the file where the text's source starts; 0 unknown
+    std::string chain;                  // how the text was made from the file
+};
+
+// The evidence of a match at offset (npos: the match has no place, such as a finding of the
+// analysis). A decoded text counts lines from where its literal starts in the file; a text made
+// from the whole file (normalised, pieces joined) looks for the matched bytes in the file, and
+// failing that counts lines within itself and says so in the chain.
+void describe(const LayerView& view, size_t offset, size_t length, size_t& line, std::string& excerpt,
+              std::string& chain)
+{
+    line = view.fileLine;
+    excerpt.clear();
+    chain = view.chain;
+    if (!view.bytes || offset >= view.bytes->size())
+        return;
+    const std::string& text = *view.bytes;
+    length = std::min(length, text.size() - offset);
+    if (view.isFile) {
+        line = Evidence::lineAt(text.data(), text.size(), offset);
+        excerpt = Evidence::excerpt(text.data(), text.size(), offset, length);
+        return;
+    }
+    excerpt = Evidence::excerpt(text.data(), text.size(), offset, length);
+    if (line > 0)
+        return;
+    const std::string& file = *view.file;
+    if (length >= 4) {
+        if (const void* at = memmem(file.data(), file.size(), text.data() + offset, length)) {
+            const size_t inFile = size_t(static_cast<const char*>(at) - file.data());
+            line = Evidence::lineAt(file.data(), file.size(), inFile);
+            excerpt = Evidence::excerpt(file.data(), file.size(), inFile, length);
+            chain.clear(); // the matched text stands in the file as it is
+            return;
+        }
+    }
+    line = Evidence::lineAt(text.data(), text.size(), offset);
+    chain += std::string(chain.empty() ? "" : " ") + Evidence::kLineInLayer;
+}
+
 // The strongest rule that matched one file (over all its decoded layers).
 struct Verdict
 {
@@ -62,7 +110,10 @@ struct Verdict
     bool confirmed = false;
     int score = 0;
     std::string type, advice, rule;
-    bool hint = false; // the current layer holds something worth decoding
+    size_t line = 0;
+    std::string excerpt, chain;
+    bool hint = false;               // the current layer holds something worth decoding
+    const LayerView* view = nullptr; // the layer being scanned
 
     bool weakerThan(bool otherConfirmed, int otherScore) const
     {
@@ -75,7 +126,7 @@ struct Verdict
 
     // Keeps the stronger of what we have and this match.
     void offer(bool isConfirmed, int withScore, const std::string& withType, const std::string& withAdvice,
-               const std::string& byRule)
+               const std::string& byRule, size_t offset = std::string::npos, size_t length = 0)
     {
         if (!weakerThan(isConfirmed, withScore))
             return;
@@ -85,10 +136,12 @@ struct Verdict
         type = withType;
         advice = withAdvice;
         rule = byRule;
+        if (view)
+            describe(*view, offset, length, line, excerpt, chain);
     }
 };
 
-int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
+int onScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user)
 {
     if (message != CALLBACK_MSG_RULE_MATCHING)
         return CALLBACK_CONTINUE;
@@ -117,7 +170,25 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
     if (!type || !advice)
         return CALLBACK_CONTINUE; // a helper rule, not a detection
     const bool confirmed = level && std::strcmp(level, "confirmed") == 0;
-    verdict->offer(confirmed, score, type, advice, rule->identifier);
+    if (!verdict->weakerThan(confirmed, score))
+        return CALLBACK_CONTINUE;
+    // The evidence: the first match of the rule's own strings (a rule made of conditions alone
+    // has none).
+    size_t offset = std::string::npos, length = 0;
+    const YR_STRING* string;
+    yr_rule_strings_foreach(rule, string)
+    {
+        const YR_MATCH* match;
+        yr_string_matches_foreach(context, string, match)
+        {
+            const auto at = size_t(match->base + match->offset);
+            if (at < offset) {
+                offset = at;
+                length = size_t(match->match_length);
+            }
+        }
+    }
+    verdict->offer(confirmed, score, type, advice, rule->identifier, offset, length);
     return CALLBACK_CONTINUE;
 }
 
@@ -173,10 +244,15 @@ public:
             m_verdict = Verdict();
             m_language = Analysis::languageOf(path, m_buffer);
             m_scanner = isPlainPhp(m_language, m_buffer) ? m_phpScanner : m_allScanner;
+            LayerView view;
+            view.bytes = view.file = &m_buffer;
+            view.isFile = true;
+            m_verdict.view = &view;
             scanLayer(m_buffer, 0);
             analyseLayer(m_buffer, 0);
             if (m_deep)
-                decodeLayers(m_buffer, 1);
+                decodeLayers(m_buffer, 1, view);
+            m_verdict.view = nullptr;
             m_budget.reset();
             found = m_verdict.found;
             if (found) {
@@ -188,9 +264,11 @@ public:
             if (found) {
                 d.rawPath = path;
                 d.filepath = PathText::display(path);
-                d.description = std::string(m_verdict.confirmed ? "" : "疑似") + m_verdict.type + "-" +
-                                m_verdict.advice + "，详见 " + EngineContract::kAdviceLink;
+                d.description = Description::write(m_verdict.confirmed, m_verdict.type, m_verdict.advice);
                 d.rule = m_verdict.rule;
+                d.line = m_verdict.line;
+                d.excerpt = m_verdict.excerpt;
+                d.chain = m_verdict.chain;
             }
         }
         close(fd);
@@ -329,12 +407,20 @@ private:
         m_pool.give(reserved);
         for (const Analysis::Finding& f : result.findings)
             m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);
-        if (!result.normalised.empty() && result.normalised != bytes)
+        if (!result.normalised.empty() && result.normalised != bytes) {
+            const LayerView* outer = m_verdict.view;
+            LayerView view = *outer;
+            view.bytes = &result.normalised;
+            view.isFile = false;
+            view.chain = Evidence::chain({outer->chain, "normalised"});
+            m_verdict.view = &view;
             scanLayer(result.normalised, depth);
+            m_verdict.view = outer;
+        }
         m_verdict.hint = m_verdict.hint || hint;
     }
 
-    void decodeLayers(const std::string& bytes, int depth)
+    void decodeLayers(const std::string& bytes, int depth, const LayerView& parent)
     {
         if (depth > kMaxDecodeDepth || !m_verdict.hint || m_budget.spent())
             return;
@@ -343,11 +429,21 @@ private:
         limits.budget = &m_budget;
         // What a layer decodes to may be of any language.
         m_scanner = m_allScanner;
-        for (std::string& layer : Decoder::decodeOnce(bytes, limits, options)) {
-            scanLayer(layer, depth);
-            analyseLayer(layer, depth);
-            decodeLayers(layer, depth + 1);
+        for (const Decoder::Layer& layer : Decoder::decode(bytes, limits, options)) {
+            LayerView view;
+            view.bytes = &layer.text;
+            view.file = parent.file;
+            view.chain = Evidence::chain({parent.chain, layer.how});
+            // Lines count in the file: from where the outermost literal starts.
+            view.fileLine = parent.isFile && layer.origin != std::string::npos
+                                ? Evidence::lineAt(bytes.data(), bytes.size(), layer.origin)
+                                : parent.fileLine;
+            m_verdict.view = &view;
+            scanLayer(layer.text, depth);
+            analyseLayer(layer.text, depth);
+            decodeLayers(layer.text, depth + 1, view);
         }
+        m_verdict.view = &parent;
     }
 
     YR_SCANNER* m_allScanner = nullptr;
@@ -414,14 +510,14 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     RuleSet rules;
     const std::unordered_set<std::string> trusted = trustedHashes(options.trustFile);
     ResultDb db(options.databasePath);
-    db.setInfo("started", nowText());
-    db.setInfo("mode", options.deep ? "deepscan" : "scan");
+    db.setInfo(ResultsSchema::kStarted, nowText());
+    db.setInfo(ResultsSchema::kMode, options.deep ? ResultsSchema::kModeDeepScan : ResultsSchema::kModeScan);
 
     const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
     std::string targetText;
     for (const std::string& t : targets)
         targetText += (targetText.empty() ? "" : "\n") + PathText::display(t);
-    db.setInfo("targets", targetText);
+    db.setInfo(ResultsSchema::kTargets, targetText);
 
     // The walk feeds the workers as it goes; the percentage starts once it
     // has counted everything, so it stays honest.
@@ -536,8 +632,8 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             }
             if (walked && !counted) {
                 counted = true;
-                db.setInfo("files", std::to_string(totalNow));
-                db.setInfo("unreadable", std::to_string(unreadableNow));
+                db.setInfo(ResultsSchema::kFiles, std::to_string(totalNow));
+                db.setInfo(ResultsSchema::kUnreadable, std::to_string(unreadableNow));
                 shown = 0;
                 progress(0);
             }
@@ -560,7 +656,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         t.join();
     if (!errors.empty())
         throw Failure(ExitCode::Internal, errors.front());
-    db.setInfo("finished", nowText());
+    db.setInfo(ResultsSchema::kFinished, nowText());
     db.finish();
     progress(100);
 }

@@ -1,7 +1,7 @@
 #include "ScanLock.h"
 
-#include "EngineContract.h"
 #include "Failure.h"
+#include "FileNames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 ScanLock::ScanLock(const std::string& databasePath)
 {
-    const std::string path = databasePath + EngineContract::kScanLockSuffix;
+    const std::string path = databasePath + FileNames::kScanLockSuffix;
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (m_fd < 0)
         throw Failure(ExitCode::Database, path + " (" + std::strerror(errno) + ")");

@@ -350,6 +350,25 @@
     </message>
 </context>
 <context>
+    <name>WebShellTableModel</name>
+    <message>
+        <source>rule: </source>
+        <translation>规则：</translation>
+    </message>
+    <message>
+        <source>line: </source>
+        <translation>行号：</translation>
+    </message>
+    <message>
+        <source>excerpt: </source>
+        <translation>摘录：</translation>
+    </message>
+    <message>
+        <source>decoded by: </source>
+        <translation>解码：</translation>
+    </message>
+</context>
+<context>
     <name>WebShellTableView</name>
     <message>
         <source>advice</source>

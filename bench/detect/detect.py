@@ -7,7 +7,6 @@ import argparse
 import os
 import re
 import shutil
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -36,8 +35,8 @@ def language(path):
     return "other"
 
 
-def run_zv(zv, mode, targets, work):
-    """Runs zv in work; returns {path: 'b' or 's'} and the seconds taken."""
+def run_zv(zv, mode, targets, work, results_tool):
+    """Runs zv in work; returns {path: ('b' or 's', rule)} and the seconds taken."""
     for name in os.listdir(work):
         if name.startswith("data.db"):
             os.remove(os.path.join(work, name))
@@ -47,16 +46,14 @@ def run_zv(zv, mode, targets, work):
     seconds = time.monotonic() - start
     if proc.returncode != 0:
         sys.exit(f"zv {mode} failed with exit code {proc.returncode}")
+    # The results file is read through the tool, which knows its layout: records of
+    # mark, rule and path bytes, each field ended by a NUL; confirmed ones last.
+    out = subprocess.run([results_tool, "rows", os.path.join(work, "data.db")], check=True,
+                         stdout=subprocess.PIPE).stdout
+    fields = out.split(b"\0")
     found = {}
-    db = sqlite3.connect(os.path.join(work, "data.db"))
-    for table, mark in (("tbl_s", "s"), ("tbl_b", "b")):
-        cols = [r[1] for r in db.execute(f"PRAGMA table_info({table})")]
-        column = "rawpath" if "rawpath" in cols else "filepath"
-        for (path, rule) in db.execute(f"SELECT {column}, rule FROM {table}"):
-            if isinstance(path, bytes):
-                path = os.fsdecode(path)
-            found[path] = (mark, rule)
-    db.close()
+    for i in range(0, len(fields) - 2, 3):
+        found[os.fsdecode(fields[i + 2])] = (fields[i].decode(), fields[i + 1].decode())
     return found, seconds
 
 
@@ -100,6 +97,7 @@ def rate(hit, total):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--zv", required=True)
+    ap.add_argument("--results-tool", required=True)
     ap.add_argument("--rules", required=True)
     ap.add_argument("--corpus", required=True)
     ap.add_argument("--missed", action="store_true", help="list the files scan misses")
@@ -116,8 +114,8 @@ def main():
 
     work = tempfile.mkdtemp(prefix="zv-detect-")
     try:
-        scan, t_scan = run_zv(args.zv, "scan", [corpus], work)
-        deep, t_deep = run_zv(args.zv, "deepscan", [corpus], work)
+        scan, t_scan = run_zv(args.zv, "scan", [corpus], work, args.results_tool)
+        deep, t_deep = run_zv(args.zv, "deepscan", [corpus], work, args.results_tool)
         yara_scan = run_yara(args.rules, scripts, work)
         yara_deep = run_yara(args.rules, files, work)
 
@@ -165,8 +163,8 @@ def main():
                 if not os.path.isdir(tree):
                     print(f"  {tree:28s} (not installed)")
                     continue
-                s, _ = run_zv(args.zv, "scan", [tree], work)
-                d, _ = run_zv(args.zv, "deepscan", [tree], work)
+                s, _ = run_zv(args.zv, "scan", [tree], work, args.results_tool)
+                d, _ = run_zv(args.zv, "deepscan", [tree], work, args.results_tool)
                 print(f"  {tree:28s} {len(s):7d}  {len(d):11d}")
                 for path, (mark, rule) in sorted({**s, **d}.items()):
                     print(f"      {mark} {rule} {path}")

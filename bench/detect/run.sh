@@ -20,5 +20,7 @@ if [[ ! -d "$corpus" ]]; then
   echo "no corpus at $corpus: name a folder of webshells" >&2
   exit 1
 fi
-exec python3 "$top/bench/detect/detect.py" --zv "$build/app/zv" --rules "$top/zv/rules" \
-  --corpus "$corpus" "${extra[@]}"
+tool="$build/bench/results/results_tool"
+[[ -x "$tool" ]] || { echo "no $tool: build the results_tool target first" >&2; exit 1; }
+exec python3 "$top/bench/detect/detect.py" --zv "$build/app/zv" --results-tool "$tool" \
+  --rules "$top/zv/rules" --corpus "$corpus" "${extra[@]}"

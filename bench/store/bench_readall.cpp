@@ -5,6 +5,8 @@
 // median of the per-round ratios (each round runs the three back to back, which keeps the ratio steady
 // on a loaded machine).
 
+#include "FileNames.h"
+#include "ResultsSchema.h"
 #include "WebShellDatabase.h"
 
 #include <QCoreApplication>
@@ -29,27 +31,24 @@ void check(int rc, sqlite3* db, const char* what)
     }
 }
 
-// Two thirds of the rows in tbl_b, one third in tbl_s, with paths and descriptions of typical length.
+// Two thirds of the rows confirmed, one third suspicious, in the engine's layout, with paths,
+// descriptions and evidence of typical length.
 void makeFile(const QByteArray& file, int rows)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(file.constData(), &db), db, "open");
-    check(sqlite3_exec(
-              db,
-              "create table tbl_b(id integer primary key, md5hash text, filepath text, description text);"
-              "create table tbl_s(id integer primary key, md5hash text, filepath text, description text);"
-              "begin",
-              nullptr, nullptr, nullptr),
-          db, "schema");
+    using namespace ResultsSchema;
+    const std::string schema =
+        createDetectionTable(kConfirmedTable) + ";" + createDetectionTable(kSuspiciousTable) + ";begin";
+    check(sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr), db, "schema");
     const char* descriptions[] = {"疑似PHPSpy-建议尽快删除该文件", "ASP一句话木马-请立即删除",
                                   "后门 JSPCmd-发现可疑代码，建议删除", "PHP大马-建议删除"};
     sqlite3_stmt* insert[2] = {};
-    check(sqlite3_prepare_v2(db, "insert into tbl_b(md5hash,filepath,description) values(?,?,?)", -1,
-                             &insert[0], nullptr),
-          db, "prepare");
-    check(sqlite3_prepare_v2(db, "insert into tbl_s(md5hash,filepath,description) values(?,?,?)", -1,
-                             &insert[1], nullptr),
-          db, "prepare");
+    check(sqlite3_prepare_v2(db, insertDetection(kConfirmedTable).c_str(), -1, &insert[0], nullptr), db,
+          "prepare");
+    check(sqlite3_prepare_v2(db, insertDetection(kSuspiciousTable).c_str(), -1, &insert[1], nullptr), db,
+          "prepare");
+    const std::string excerpt = "$x = base64_decode($_POST['data']); @eval($x); // 后门";
     for (int i = 0; i < rows; ++i) {
         sqlite3_stmt* stmt = insert[i % 3 == 2 ? 1 : 0];
         const std::string md5 =
@@ -59,6 +58,11 @@ void makeFile(const QByteArray& file, int rows)
         sqlite3_bind_text(stmt, 1, md5.data(), int(md5.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 2, path.data(), int(path.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 3, descriptions[i % 4], -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 4, "zv_php_eval_request", -1, SQLITE_STATIC);
+        sqlite3_bind_blob(stmt, 5, path.data(), int(path.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 6, 1 + i % 400);
+        sqlite3_bind_text(stmt, 7, excerpt.data(), int(excerpt.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 8, i % 10 == 0 ? "base64 → gzinflate" : "", -1, SQLITE_STATIC);
         check(sqlite3_step(stmt), db, "insert");
         sqlite3_reset(stmt);
     }
@@ -68,7 +72,8 @@ void makeFile(const QByteArray& file, int rows)
     sqlite3_close(db);
 }
 
-// The baseline: open, step through both tables reading id, filepath and description, close.
+// The baseline: open, step through both tables reading what readAll reads (id, filepath,
+// description and rawpath), close.
 // copy=false only touches the values; copy=true also builds the same list readAll builds, the
 // plain way (push_back, no reservation).
 size_t bareLoop(const QByteArray& file, bool copy, TWebShellList& list)
@@ -77,18 +82,25 @@ size_t bareLoop(const QByteArray& file, bool copy, TWebShellList& list)
     size_t bytes = 0;
     sqlite3* db = nullptr;
     check(sqlite3_open(file.constData(), &db), db, "open");
-    const char* queries[] = {"select id,md5hash,filepath,description from tbl_b",
-                             "select id,md5hash,filepath,description from tbl_s"};
-    for (int t = 0; t < 2; ++t) {
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
+        using namespace ResultsSchema;
+        const std::string query = std::string("select ") + kId + "," + kMd5 + "," + kFilePath + "," +
+                                  kDescription + "," + kRawPath + " from " + table;
         sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(db, queries[t], -1, &stmt, nullptr), db, "prepare");
+        check(sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr), db, "prepare");
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const int id = sqlite3_column_int(stmt, 0);
             const char* path = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
             const char* description = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
             bytes += size_t(id) + sqlite3_column_bytes(stmt, 2) + sqlite3_column_bytes(stmt, 3);
+            const void* raw = sqlite3_column_blob(stmt, 4);
+            bytes += size_t(sqlite3_column_bytes(stmt, 4));
             if (copy) {
-                list.push_back(TWebShellItem{id, path ? path : "", description ? description : "", t == 0});
+                TWebShellItem item{id, path ? path : "", description ? description : "",
+                                   table == ResultsSchema::kConfirmedTable};
+                if (raw)
+                    item.rawpath.assign(static_cast<const char*>(raw), size_t(sqlite3_column_bytes(stmt, 4)));
+                list.push_back(std::move(item));
             }
         }
         sqlite3_finalize(stmt);
@@ -121,7 +133,7 @@ int main(int argc, char** argv)
     double ratioAt100k = 0;
     for (const int rows : {1000, 10000, 100000}) {
         QTemporaryDir appDir(dir.filePath(QStringLiteral("app%1-XXXXXX").arg(rows)));
-        const QByteArray file = (appDir.path() + "/data.db").toUtf8();
+        const QByteArray file = (appDir.path() + "/" + FileNames::kDatabase).toUtf8();
         makeFile(file, rows);
         WebShellDatabase store(appDir.path());
 

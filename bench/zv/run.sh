@@ -15,6 +15,7 @@ zv="$build/app/zv"
 rules=("$top"/zv/rules/*.yar)
 runs=${ZV_BENCH_RUNS:-3}
 [[ -x "$zv" ]] || { echo "no engine at $zv: build the zv target first" >&2; exit 1; }
+[[ -x "$build/bench/results/results_tool" ]] || { echo "build the results_tool target first" >&2; exit 1; }
 command -v yara >/dev/null || { echo "yara is missing: tools/install-deps.sh --tests" >&2; exit 1; }
 [[ -d "$tree" ]] || { echo "no tree at $tree" >&2; exit 1; }
 
@@ -96,17 +97,8 @@ printf '%-44s %8s MiB (goal < 256)\n' "zv scan peak, ${tree}" "$(peak "$zv" scan
 
 # Reports of a large result set: the front end waits at most 30 s for one.
 rm -f "$work"/data.db*
-python3 - "$work/data.db" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-for t in ("tbl_b", "tbl_s"):
-    db.execute(f"CREATE TABLE {t}(id INTEGER PRIMARY KEY, md5hash TEXT, filepath TEXT, description TEXT)")
-advice = "一句话后门，会执行外部提交的任意代码，请立即删除该文件，详见 https://www.zorvel.example/advice"
-rows = [("0" * 32, f"/srv/www/site{i % 50}/wp-content/uploads/2024/{i % 12}/shell_{i}.php", "PHPEvalBackdoor-" + advice)
-        for i in range(5000)]
-db.executemany("INSERT INTO tbl_b(md5hash, filepath, description) VALUES(?,?,?)", rows)
-db.commit()
-PY
+"$build/bench/results/results_tool" fill "$work/data.db" 5000 PHPEvalBackdoor \
+  "一句话后门，会执行外部提交的任意代码，请立即删除该文件"
 for format in pdf doc csv; do
   start=$(date +%s%N)
   (cd "$work" && "$zv" report -t "$format" -o "$work/report" >/dev/null 2>&1)

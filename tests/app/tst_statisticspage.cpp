@@ -32,10 +32,12 @@ private slots:
     {
         QTemporaryDir appDir;
         AppDir::setPathForTesting(appDir.path());
-        QVERIFY(writeResults(appDir.filePath("data.db"),
-                             {{"tbl_b", 1, "m1", "/w/a.php", QString::fromUtf8("PHPSpy-尽快删除")},
-                              {"tbl_b", 2, "m2", "/w/b.asp", QString::fromUtf8("ASPCmd-尽快删除")},
-                              {"tbl_s", 3, "m3", "/w/c.php", QString::fromUtf8("疑似PHPSpy-请检查")}}));
+        QVERIFY(writeResults(
+            appDir.filePath("data.db"),
+            {{ResultsSchema::kConfirmedTable, 1, "m1", "/w/a.php", QString::fromUtf8("PHPSpy-尽快删除")},
+             {ResultsSchema::kConfirmedTable, 2, "m2", "/w/b.asp", QString::fromUtf8("ASPCmd-尽快删除")},
+             {ResultsSchema::kSuspiciousTable, 3, "m3", "/w/c.php",
+              QString::fromUtf8("疑似PHPSpy-请检查")}}));
         ScanWidget pages;
         pages.resize(790, 520);
         pages.show();
@@ -57,8 +59,9 @@ private slots:
                  3); // the results are kept
 
         // a second visit shows the results as they are then
-        QVERIFY(writeResults(appDir.filePath("data.db"),
-                             {{"tbl_b", 4, "m4", "/w/d.jsp", QString::fromUtf8("JSPCmd-尽快删除")}}));
+        QVERIFY(writeResults(
+            appDir.filePath("data.db"),
+            {{ResultsSchema::kConfirmedTable, 4, "m4", "/w/d.jsp", QString::fromUtf8("JSPCmd-尽快删除")}}));
         pages.onViewPlotPage();
         QCOMPARE(labels(pages.findChild<SPlot*>("chart")),
                  (QStringList{"ASPCmd(1)", "JSPCmd(1)", "PHPSpy(2)"}));

@@ -97,12 +97,13 @@ private:
     {
         for (const char* name : {"a.php", "a.phpx", "b.php", "c.php"})
             makeFile(site(name));
-        QVERIFY(writeResults(m_appDir->filePath("data.db"), {{"tbl_b", 1, "m1", site("a.php"), "PHPSpy-x"},
-                                                             {"tbl_b", 2, "m2", site("b.php"), "PHPSpy-x"},
-                                                             {"tbl_b", 3, "m1", site("a.php"), "PHPSpy-x"},
-                                                             {"tbl_b", 4, "m3", site("a.phpx"), "PHPSpy-x"},
-                                                             {"tbl_s", 5, "m1", site("a.php"), "PHPSpy-x"},
-                                                             {"tbl_s", 6, "m4", site("c.php"), "ASPCmd-x"}}));
+        QVERIFY(writeResults(m_appDir->filePath("data.db"),
+                             {{ResultsSchema::kConfirmedTable, 1, "m1", site("a.php"), "PHPSpy-x"},
+                              {ResultsSchema::kConfirmedTable, 2, "m2", site("b.php"), "PHPSpy-x"},
+                              {ResultsSchema::kConfirmedTable, 3, "m1", site("a.php"), "PHPSpy-x"},
+                              {ResultsSchema::kConfirmedTable, 4, "m3", site("a.phpx"), "PHPSpy-x"},
+                              {ResultsSchema::kSuspiciousTable, 5, "m1", site("a.php"), "PHPSpy-x"},
+                              {ResultsSchema::kSuspiciousTable, 6, "m4", site("c.php"), "ASPCmd-x"}}));
         TWebShellList list;
         WebShellDatabase().readAll(list);
         page.findChild<WebShellTableView*>("tableView")->setList(list);
@@ -252,7 +253,8 @@ private slots:
         QVERIFY(QDir(m_site->path()).mkpath(folder));
         const QString path = QDir(site(folder)).filePath(name);
         makeFile(path);
-        QVERIFY(writeResults(m_appDir->filePath("data.db"), {{"tbl_b", 1, "m1", path, "PHPSpy-x"}}));
+        QVERIFY(writeResults(m_appDir->filePath("data.db"),
+                             {{ResultsSchema::kConfirmedTable, 1, "m1", path, "PHPSpy-x"}}));
         InScanWidget page;
         TWebShellList list;
         WebShellDatabase().readAll(list);

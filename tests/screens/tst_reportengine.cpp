@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "DesktopShell.h"
 #include "EngineContract.h"
+#include "ExitCode.h"
 #include "Prompts.h"
 #include "ResultsFixture.h"
 #include "SExportWidget.h"
@@ -59,11 +60,12 @@ private slots:
         QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
         QVERIFY(writeResults(
             m_appDir->filePath("data.db"),
-            {{"tbl_b", 1, "0cc175b9c0f1b6a831c399e269772661", "/var/www/html/up/shell.php",
-              QString::fromUtf8("PHPSpy-尽快删除")},
-             {"tbl_b", 2, "92eb5ffee6ae2fec3ad71c777531578f", QString::fromUtf8("/var/www/html/后门.php"),
-              QString::fromUtf8("疑似一句话木马-请检查")},
-             {"tbl_s", 3, "4a8a08f09d37b73795649038408b5f33", "/var/www/html/x.jsp", "JSPCmd-check"}}));
+            {{ResultsSchema::kConfirmedTable, 1, "0cc175b9c0f1b6a831c399e269772661",
+              "/var/www/html/up/shell.php", QString::fromUtf8("PHPSpy-尽快删除")},
+             {ResultsSchema::kConfirmedTable, 2, "92eb5ffee6ae2fec3ad71c777531578f",
+              QString::fromUtf8("/var/www/html/后门.php"), QString::fromUtf8("疑似一句话木马-请检查")},
+             {ResultsSchema::kSuspiciousTable, 3, "4a8a08f09d37b73795649038408b5f33", "/var/www/html/x.jsp",
+              "JSPCmd-check"}}));
         m_opened.clear();
         m_boxes.clear();
         DesktopShell::setOpenerForTesting([this](const QString& path) {
@@ -136,8 +138,9 @@ private slots:
         QTest::addColumn<bool>("withResults");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder missing")
-            << "@/no/such/folder/report.pdf" << true << QString::fromUtf8("报告无法写入");
-        QTest::newRow("no data.db") << "report.pdf" << false << QString::fromUtf8("扫描结果无法读取");
+            << "@/no/such/folder/report.pdf" << true << QString::fromUtf8(reasonFor(ExitCode::ReportOutput));
+        QTest::newRow("no data.db") << "report.pdf" << false
+                                    << QString::fromUtf8(reasonFor(ExitCode::ReportInput));
     }
 
     void failedRunShowsTheFailureBox()

@@ -189,12 +189,13 @@ private slots:
         QTemporaryDir appDir;
         AppDir::setPathForTesting(appDir.path());
         // the same content at two paths counts once; suspected and confirmed count together
-        QVERIFY(writeResults(appDir.filePath("data.db"),
-                             {{"tbl_b", 1, "m1", "/w/a.php", QString::fromUtf8("PHPSpy-尽快删除")},
-                              {"tbl_b", 2, "m1", "/w/b.php", QString::fromUtf8("PHPSpy-尽快删除")},
-                              {"tbl_b", 3, "m2", "/w/c.php", QString::fromUtf8("疑似PHPSpy-尽快删除")},
-                              {"tbl_s", 4, "m3", "/w/d.jsp", QString::fromUtf8("JSPCmd-请检查")},
-                              {"tbl_s", 5, "m4", "/w/e.php", QString::fromUtf8("-无类型")}}));
+        QVERIFY(writeResults(
+            appDir.filePath("data.db"),
+            {{ResultsSchema::kConfirmedTable, 1, "m1", "/w/a.php", QString::fromUtf8("PHPSpy-尽快删除")},
+             {ResultsSchema::kConfirmedTable, 2, "m1", "/w/b.php", QString::fromUtf8("PHPSpy-尽快删除")},
+             {ResultsSchema::kConfirmedTable, 3, "m2", "/w/c.php", QString::fromUtf8("疑似PHPSpy-尽快删除")},
+             {ResultsSchema::kSuspiciousTable, 4, "m3", "/w/d.jsp", QString::fromUtf8("JSPCmd-请检查")},
+             {ResultsSchema::kSuspiciousTable, 5, "m4", "/w/e.php", QString::fromUtf8("-无类型")}}));
         Counts counts;
         WebShellDatabase().countByType(counts);
         SPlot chart;

@@ -116,7 +116,7 @@ private:
         for (const QString& name : names) {
             QFile file(m_site->filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            rows.append({"tbl_b", id++, "m", file.fileName(), "PHPSpy-x"});
+            rows.append({ResultsSchema::kConfirmedTable, id++, "m", file.fileName(), "PHPSpy-x"});
         }
         QVERIFY(writeResults(m_appDir->filePath("data.db"), rows));
         TWebShellList list;

@@ -1,6 +1,9 @@
 // The results table: model roles and flags, the delegate's painting and click areas, through the
 // real view.
+#include "AppDir.h"
 #include "EngineContract.h"
+#include "FileNames.h"
+#include "ResultsSchema.h"
 #include "WebShellTableDelegate.h"
 #include "WebShellTableModel.h"
 #include "WebShellTableView.h"
@@ -9,8 +12,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -85,6 +91,7 @@ private slots:
     void adviceLinkClick();
     void plainToolTips_data();
     void plainToolTips();
+    void adviceTipShowsEvidence();
     void pointingHandOverLinks_data();
     void pointingHandOverLinks();
     void keyboardActsOnCurrentRow_data();
@@ -402,6 +409,57 @@ void TestWebShellTable::plainToolTips_data()
         << QString::fromUtf8("疑似PHP一句话木马-"
                              "该文件接收并执行外部传入的代码，攻击者可借此控制服务器，请尽快删除，详见 ") +
                EngineContract::kAdviceLink;
+}
+
+// The advice tip adds the engine's evidence of the row, read from the results file, as plain text.
+void TestWebShellTable::adviceTipShowsEvidence()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    AppDir::setPathForTesting(dir.path());
+    const QString description = "PHPSpy-delete it";
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(dir.filePath(FileNames::kDatabase).toUtf8().constData(), &db), SQLITE_OK);
+        const std::string create = ResultsSchema::createDetectionTable(ResultsSchema::kConfirmedTable);
+        QCOMPARE(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        const std::string insert = ResultsSchema::insertDetection(ResultsSchema::kConfirmedTable);
+        QCOMPARE(sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr), SQLITE_OK);
+        // Two rows: one with a place, one without (a finding of the analysis).
+        for (int row = 0; row < 2; ++row) {
+            const char* texts[] = {"m", row == 0 ? "/w/a.php" : "/w/b.php", "PHPSpy-delete it",
+                                   "zv_php_eval_request"};
+            for (int i = 0; i < 4; ++i)
+                sqlite3_bind_text(st, i + 1, texts[i], -1, SQLITE_STATIC);
+            if (row == 0) {
+                sqlite3_bind_int(st, 6, 3);
+                sqlite3_bind_text(st, 7, "<?php @eval($_POST['k']); ?> &amp;", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 8, "base64 → gzinflate", -1, SQLITE_STATIC);
+            }
+            QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    WebShellTableModel model;
+    model.setHeaderLabels({"project", "advice", "operation"});
+    model.setList({{1, "/w/a.php", description.toStdString(), true},
+                   {2, "/w/b.php", description.toStdString(), true},
+                   {3, "/w/c.php", description.toStdString(), true}}); // not in the file (any more)
+    auto tip = [&](int row, int column) {
+        return shownTip(model.data(model.index(row, column), Qt::ToolTipRole))
+            .replace(QChar::LineSeparator, '\n');
+    };
+    QCOMPARE(tip(0, 1), description + QString::fromUtf8("\nrule: zv_php_eval_request\nline: 3\n"
+                                                        "excerpt: <?php @eval($_POST['k']); ?> &amp;\n"
+                                                        "decoded by: base64 → gzinflate"));
+    QCOMPARE(tip(1, 1), description + "\nrule: zv_php_eval_request");
+    QCOMPARE(tip(2, 1), description);
+    QCOMPARE(tip(0, 0), QString("/w/a.php"));
+    AppDir::setPathForTesting(QString());
 }
 
 // Tool tips show the whole path and the whole advice exactly as stored, never read as markup.

@@ -3,6 +3,8 @@
 //   store_lock_holder <file> <hold milliseconds>
 // Prints "locked" once the transaction holds its lock, and "committed" at the end.
 
+#include "ResultsSchema.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -30,7 +32,22 @@ int main(int argc, char** argv)
         }
     };
     run("begin exclusive");
-    run("insert into tbl_b(id,md5hash,filepath,description) values(2,'h2','/w/new.php','JSPCmd-new')");
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, ResultsSchema::insertOlderDetection(ResultsSchema::kConfirmedTable).c_str(),
+                           -1, &insert, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    sqlite3_bind_int(insert, 1, 2);
+    const char* const texts[] = {"h2", "/w/new.php", "JSPCmd-new"};
+    for (int i = 0; i < 3; ++i)
+        sqlite3_bind_text(insert, i + 2, texts[i], -1, SQLITE_STATIC);
+    const bool inserted = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_finalize(insert);
+    if (!inserted) {
+        std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
     std::printf("locked\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));

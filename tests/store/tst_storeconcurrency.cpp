@@ -71,9 +71,9 @@ void TestStoreConcurrency::makeFile(bool wal)
     if (wal) {
         file.exec("pragma journal_mode=wal");
     }
-    file.createTable("tbl_b");
-    file.createTable("tbl_s");
-    file.insert("tbl_b", 1, "h1", "/w/old.php", "PHPSpy-old");
+    file.createTable(ResultsSchema::kConfirmedTable);
+    file.createTable(ResultsSchema::kSuspiciousTable);
+    file.insert(ResultsSchema::kConfirmedTable, 1, "h1", "/w/old.php", "PHPSpy-old");
 }
 
 bool TestStoreConcurrency::startWriter()

@@ -63,6 +63,7 @@ private slots:
     void readAllReadsNulls();
     void readAllWithOnlyTblS();
     void readAllFailureKeepsRowsRead();
+    void evidenceWhereStored();
 
     void typeName_data();
     void typeName();
@@ -80,7 +81,8 @@ private slots:
 
 private:
     QString dataDb() const { return m_dir->filePath(QStringLiteral("data.db")); }
-    void fill(const Rows& rows, const QStringList& tables = {"tbl_b", "tbl_s"});
+    void fill(const Rows& rows,
+              const QStringList& tables = {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable});
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -115,7 +117,7 @@ void TestWebShellDatabase::pathIsApplicationDirectoryPlusDataDb()
     QCOMPARE(WebShellDatabase(QStringLiteral("/some/where")).dbPath(), QStringLiteral("/some/where/data.db"));
 
     // The default store really reads the application directory's file.
-    fill({{"tbl_b", 1, "m", "/w/a.php", "PHPSpy-删除"}});
+    fill({{ResultsSchema::kConfirmedTable, 1, "m", "/w/a.php", "PHPSpy-删除"}});
     TWebShellList list;
     QVERIFY(WebShellDatabase().readAll(list));
     QCOMPARE(show(list), QStringList({"1|/w/a.php|PHPSpy-删除|b"}));
@@ -145,8 +147,8 @@ void TestWebShellDatabase::deepApplicationDirectoryKeepsWholePath()
     QVERIFY(QFile::exists(deep + "/data.db"));
     {
         ResultsFile file(deep + "/data.db");
-        file.createTable("tbl_b");
-        file.insert("tbl_b", 1, "h", "/w/a.php", "A-x");
+        file.createTable(ResultsSchema::kConfirmedTable);
+        file.insert(ResultsSchema::kConfirmedTable, 1, "h", "/w/a.php", "A-x");
     }
     QVERIFY(store.readAll(list));
     QCOMPARE(show(list), QStringList({"1|/w/a.php|A-x|b"}));
@@ -188,12 +190,12 @@ void TestWebShellDatabase::readAllListsTblBBeforeTblS()
 {
     // Rows inserted interleaved; tbl_s first on disk.
     ResultsFile file(dataDb());
-    file.createTable("tbl_s");
-    file.createTable("tbl_b");
-    file.insert("tbl_s", 10, "m1", "C:/web/s1.asp", "ASP一句话-建议删除");
-    file.insert("tbl_b", 1, "m2", "C:/web/b1.php", "疑似PHPSpy-尽快删除");
-    file.insert("tbl_s", 11, "m3", "C:/web/目录/s2.jsp", "JSPCmd-建议删除");
-    file.insert("tbl_b", 2, "m4", "C:/web/b2.php", "PHP大马-删除");
+    file.createTable(ResultsSchema::kSuspiciousTable);
+    file.createTable(ResultsSchema::kConfirmedTable);
+    file.insert(ResultsSchema::kSuspiciousTable, 10, "m1", "C:/web/s1.asp", "ASP一句话-建议删除");
+    file.insert(ResultsSchema::kConfirmedTable, 1, "m2", "C:/web/b1.php", "疑似PHPSpy-尽快删除");
+    file.insert(ResultsSchema::kSuspiciousTable, 11, "m3", "C:/web/目录/s2.jsp", "JSPCmd-建议删除");
+    file.insert(ResultsSchema::kConfirmedTable, 2, "m4", "C:/web/b2.php", "PHP大马-删除");
 
     TWebShellList list;
     QVERIFY(WebShellDatabase(m_dir->path()).readAll(list));
@@ -205,9 +207,9 @@ void TestWebShellDatabase::readAllListsTblBBeforeTblS()
 
 void TestWebShellDatabase::readAllReadsNulls()
 {
-    fill({{"tbl_b", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-          {"tbl_s", std::nullopt, "m", "/w/x.php", std::nullopt},
-          {"tbl_s", 3, "m", std::nullopt, ""}});
+    fill({{ResultsSchema::kConfirmedTable, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+          {ResultsSchema::kSuspiciousTable, std::nullopt, "m", "/w/x.php", std::nullopt},
+          {ResultsSchema::kSuspiciousTable, 3, "m", std::nullopt, ""}});
     TWebShellList list;
     QVERIFY(WebShellDatabase(m_dir->path()).readAll(list));
     // A NULL description reads as the default advice; an empty one stays empty.
@@ -216,7 +218,9 @@ void TestWebShellDatabase::readAllReadsNulls()
 
 void TestWebShellDatabase::readAllWithOnlyTblS()
 {
-    fill({{"tbl_s", 1, "m", "/a", "X-y"}, {"tbl_s", 2, "m", "/b", "Y-z"}}, {"tbl_s"});
+    fill({{ResultsSchema::kSuspiciousTable, 1, "m", "/a", "X-y"},
+          {ResultsSchema::kSuspiciousTable, 2, "m", "/b", "Y-z"}},
+         {ResultsSchema::kSuspiciousTable});
     TWebShellList list;
     QVERIFY(WebShellDatabase(m_dir->path()).readAll(list));
     QCOMPARE(show(list), QStringList({"1|/a|X-y|s", "2|/b|Y-z|s"}));
@@ -224,7 +228,7 @@ void TestWebShellDatabase::readAllWithOnlyTblS()
 
 void TestWebShellDatabase::readAllFailureKeepsRowsRead()
 {
-    fill({{"tbl_b", 1, "m", "/a", "X-y"}}, {"tbl_b"});
+    fill({{ResultsSchema::kConfirmedTable, 1, "m", "/a", "X-y"}}, {ResultsSchema::kConfirmedTable});
     {
         ResultsFile file(dataDb());
         file.exec("create table tbl_s(id integer, filepath text)"); // no md5hash, no description
@@ -240,6 +244,51 @@ void TestWebShellDatabase::readAllFailureKeepsRowsRead()
     }
     QVERIFY(store.readAll(list));
     QCOMPARE(show(list), QStringList({"1|/a|X-y|b"}));
+}
+
+void TestWebShellDatabase::evidenceWhereStored()
+{
+    WebShellDatabase store(m_dir->path());
+    TWebShellEvidence evidence;
+    evidence.rule = "stale";
+    QVERIFY(!store.evidence(TWebShellItem{1, "/w/a.php", "PHPSpy-删除", true}, evidence));
+    QCOMPARE(evidence.rule, std::string()); // cleared
+    QVERIFY(!QFile::exists(dataDb()));      // and not created by asking
+    // This engine's layout in one table, an older engine's in the other (a file is never mixed,
+    // but each table is checked on its own).
+    {
+        ResultsFile file(dataDb());
+        file.createEngineTable(ResultsSchema::kConfirmedTable);
+        file.createTable(ResultsSchema::kSuspiciousTable);
+        file.insertEngineRow(
+            ResultsSchema::kConfirmedTable, "m1", "/w/a.php", "PHPSpy-删除",
+            {"zv_php_eval_request", 12, "@eval($_POST['k']); // 后门", "base64 → gzinflate"});
+        file.insertEngineRow(ResultsSchema::kConfirmedTable, "m2", "/w/b.php", "PHPSpy-删除",
+                             {"zv_php_taint_exec", std::nullopt, "", ""});
+        file.insert(ResultsSchema::kSuspiciousTable, 3, "m3", "/w/c.php", "疑似JSPCmd-查");
+    }
+    TWebShellList list;
+    QVERIFY(store.readAll(list));
+    QCOMPARE(show(list), QStringList({"1|/w/a.php|PHPSpy-删除|b", "2|/w/b.php|PHPSpy-删除|b",
+                                      "3|/w/c.php|疑似JSPCmd-查|s"}));
+    QCOMPARE(list[0].fileName(), std::string("/w/a.php"));
+    auto read = [&](const TWebShellItem& item) {
+        TWebShellEvidence e;
+        const bool found = store.evidence(item, e);
+        return QStringList{found ? "found" : "none", QString::fromStdString(e.rule), QString::number(e.line),
+                           QString::fromStdString(e.excerpt), QString::fromStdString(e.chain)};
+    };
+    QCOMPARE(read(list[0]), QStringList({"found", "zv_php_eval_request", "12", "@eval($_POST['k']); // 后门",
+                                         "base64 → gzinflate"}));
+    QCOMPARE(read(list[1]), QStringList({"found", "zv_php_taint_exec", "0", "", ""})); // no place: NULL line
+    QCOMPARE(read(list[2]), QStringList({"found", "", "0", "", ""}));                  // an older engine
+    // A list older than the file: the same id now names another file.
+    TWebShellItem stale = list[0];
+    stale.filepath = "/w/gone.php";
+    QCOMPARE(read(stale), QStringList({"none", "", "0", "", ""}));
+    stale = list[0];
+    stale.deletable = false; // the other table
+    QCOMPARE(read(stale), QStringList({"none", "", "0", "", ""}));
 }
 
 void TestWebShellDatabase::typeName_data()
@@ -262,27 +311,32 @@ void TestWebShellDatabase::typeName_data()
                                       << "";
     QTest::newRow("empty") << ""
                            << "";
+    // The engine writes the type first and never a blank in it: text before the first dash is the
+    // type, blanks and all (an expression that split off "leading words" once moved the type into
+    // the advice, see below).
     QTest::newRow("leading word") << "后门 PHPSpy-请删除"
-                                  << "PHPSpy";
+                                  << "后门 PHPSpy";
     QTest::newRow("leading words") << "一句话 木马 ASP小马-删除"
-                                   << "ASP小马";
-    QTest::newRow("ideographic space") << QString("木马") + QChar(0x3000) + "PHPSpy-删除"
-                                       << "PHPSpy";
+                                   << "一句话 木马 ASP小马";
+    QTest::newRow("ideographic space")
+        << QString("木马") + QChar(0x3000) + "PHPSpy-删除" << QString("木马") + QChar(0x3000) + "PHPSpy";
     QTest::newRow("tab") << "木马\tPHPSpy-删除"
-                         << "PHPSpy";
+                         << "木马\tPHPSpy";
     QTest::newRow("blank before dash") << "PHPSpy -删除"
                                        << "PHPSpy ";
     QTest::newRow("leading word, suspected") << "后门 疑似PHPSpy-删除"
-                                             << "PHPSpy";
+                                             << "后门 PHPSpy";
     QTest::newRow("advice with dashes") << "JSPCmd-a-b c"
                                         << "JSPCmd";
-    // The leading text is greedy: a blank and a dash inside the advice move the type name there.
+    // A blank and a dash inside the advice leave the type where it is.
     QTest::newRow("leading word, blank and dash in advice") << "x y-a b-c"
-                                                            << "b";
+                                                            << "x y";
+    QTest::newRow("engine's advice with a blank and a dash") << "PHPEvalBackdoor-请删除，详见 https://x/a-b"
+                                                             << "PHPEvalBackdoor";
     QTest::newRow("leading blank") << " PHPSpy-x"
                                    << " PHPSpy";
     QTest::newRow("advice on two lines") << "后门 PHPSpy-line\nline"
-                                         << "PHPSpy";
+                                         << "后门 PHPSpy";
     QTest::newRow("no dash, blank") << "Some Name"
                                     << "Some Name";
     QTest::newRow("only marker") << "疑似"
@@ -301,40 +355,44 @@ void TestWebShellDatabase::countByType_data()
     QTest::addColumn<QStringList>("tables");
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<Counts>("counts");
-    const QStringList both{"tbl_b", "tbl_s"};
+    const QStringList both{ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable};
 
     QTest::newRow("no tables") << QStringList() << Rows{} << Counts{};
     QTest::newRow("empty tables") << both << Rows{} << Counts{};
-    QTest::newRow("same pair in both tables counts once") << both
-                                                          << Rows{{"tbl_b", 1, "h1", "/a.php", "PHPSpy-x"},
-                                                                  {"tbl_s", 2, "h1", "/b.php", "PHPSpy-x"},
-                                                                  {"tbl_b", 3, "h2", "/c.php", "JSPCmd-y"}}
-                                                          << Counts{{"PHPSpy", 1}, {"JSPCmd", 1}};
+    QTest::newRow("same pair in both tables counts once")
+        << both
+        << Rows{{ResultsSchema::kConfirmedTable, 1, "h1", "/a.php", "PHPSpy-x"},
+                {ResultsSchema::kSuspiciousTable, 2, "h1", "/b.php", "PHPSpy-x"},
+                {ResultsSchema::kConfirmedTable, 3, "h2", "/c.php", "JSPCmd-y"}}
+        << Counts{{"PHPSpy", 1}, {"JSPCmd", 1}};
     QTest::newRow("same pair twice in one table counts once")
         << both
-        << Rows{{"tbl_b", 1, "h1", "/a.php", "PHPSpy-x"}, {"tbl_b", 2, "h1", "/copy/a.php", "PHPSpy-x"}}
+        << Rows{{ResultsSchema::kConfirmedTable, 1, "h1", "/a.php", "PHPSpy-x"},
+                {ResultsSchema::kConfirmedTable, 2, "h1", "/copy/a.php", "PHPSpy-x"}}
         << Counts{{"PHPSpy", 1}};
     QTest::newRow("pairs differing in either column count twice")
         << both
-        << Rows{{"tbl_b", 1, "h1", "/a", "PHPSpy-x"},
-                {"tbl_b", 2, "h2", "/b", "PHPSpy-x"},
-                {"tbl_s", 3, "h1", "/c", "PHPSpy-other advice"},
-                {"tbl_s", 4, "h1", "/d", "疑似PHPSpy-x"}}
+        << Rows{{ResultsSchema::kConfirmedTable, 1, "h1", "/a", "PHPSpy-x"},
+                {ResultsSchema::kConfirmedTable, 2, "h2", "/b", "PHPSpy-x"},
+                {ResultsSchema::kSuspiciousTable, 3, "h1", "/c", "PHPSpy-other advice"},
+                {ResultsSchema::kSuspiciousTable, 4, "h1", "/d", "疑似PHPSpy-x"}}
         << Counts{{"PHPSpy", 4}};
-    QTest::newRow("null description and null hash") << both
-                                                    << Rows{{"tbl_b", 1, std::nullopt, "/a", std::nullopt},
-                                                            {"tbl_s", 2, std::nullopt, "/b", std::nullopt},
-                                                            {"tbl_s", 3, "h", "/c", std::nullopt}}
-                                                    << Counts{{"", 2}};
-    QTest::newRow("only tbl_b") << QStringList{"tbl_b"}
-                                << Rows{{"tbl_b", 1, "h1", "/a", "PHPSpy-x"},
-                                        {"tbl_b", 2, "h1", "/b", "PHPSpy-x"},
-                                        {"tbl_b", 3, "h2", "/c", "后门 ASP小马-y"}}
-                                << Counts{{"PHPSpy", 1}, {"ASP小马", 1}};
-    QTest::newRow("only tbl_s") << QStringList{"tbl_s"}
-                                << Rows{{"tbl_s", 1, "h1", "/a", "NoDash"},
-                                        {"tbl_s", 2, "h1", "/b", "NoDash"}}
-                                << Counts{{"NoDash", 1}};
+    QTest::newRow("null description and null hash")
+        << both
+        << Rows{{ResultsSchema::kConfirmedTable, 1, std::nullopt, "/a", std::nullopt},
+                {ResultsSchema::kSuspiciousTable, 2, std::nullopt, "/b", std::nullopt},
+                {ResultsSchema::kSuspiciousTable, 3, "h", "/c", std::nullopt}}
+        << Counts{{"", 2}};
+    QTest::newRow("only confirmed table")
+        << QStringList{ResultsSchema::kConfirmedTable}
+        << Rows{{ResultsSchema::kConfirmedTable, 1, "h1", "/a", "PHPSpy-x"},
+                {ResultsSchema::kConfirmedTable, 2, "h1", "/b", "PHPSpy-x"},
+                {ResultsSchema::kConfirmedTable, 3, "h2", "/c", "后门 ASP小马-y"}}
+        << Counts{{"PHPSpy", 1}, {"后门 ASP小马", 1}};
+    QTest::newRow("only suspicious table") << QStringList{ResultsSchema::kSuspiciousTable}
+                                           << Rows{{ResultsSchema::kSuspiciousTable, 1, "h1", "/a", "NoDash"},
+                                                   {ResultsSchema::kSuspiciousTable, 2, "h1", "/b", "NoDash"}}
+                                           << Counts{{"NoDash", 1}};
 }
 
 void TestWebShellDatabase::countByType()
@@ -352,7 +410,7 @@ void TestWebShellDatabase::countByTypeFailureGivesFalse()
 {
     {
         ResultsFile file(dataDb());
-        file.createTable("tbl_b");
+        file.createTable(ResultsSchema::kConfirmedTable);
         file.exec("create table tbl_s(id integer, filepath text, description text)"); // no md5hash
     }
     Counts counts{{"stale", 5}};
@@ -399,11 +457,11 @@ void TestWebShellDatabase::removeFile()
     const char* bPaths[] = {"/w/a.php",    "/w/q\"uote.php", "/w/it's.php", "/w/a,b.php",
                             "/w/木马.php", "filepath",       "id",          "/w/A.PHP"};
     for (int i = 0; i < 8; ++i) {
-        rows.push_back({"tbl_b", i + 1, "h", bPaths[i], "A-x"});
+        rows.push_back({ResultsSchema::kConfirmedTable, i + 1, "h", bPaths[i], "A-x"});
     }
     const char* sPaths[] = {"/w/a.php", "/w/q\"uote.php", "/w/木马.php", "filepath"};
     for (int i = 0; i < 4; ++i) {
-        rows.push_back({"tbl_s", i + 11, "h", sPaths[i], "A-x"});
+        rows.push_back({ResultsSchema::kSuspiciousTable, i + 11, "h", sPaths[i], "A-x"});
     }
     fill(rows);
 
@@ -414,7 +472,7 @@ void TestWebShellDatabase::removeFile()
 
     // A long path held by the file goes as well.
     if (path.size() > 988) {
-        fill({{"tbl_b", 50, "h", path.toStdString(), "A-x"}}, {});
+        fill({{ResultsSchema::kConfirmedTable, 50, "h", path.toStdString(), "A-x"}}, {});
         QVERIFY(WebShellDatabase(m_dir->path()).removeFile(path.toStdString()));
         QVERIFY(WebShellDatabase(m_dir->path()).readAll(list));
         QCOMPARE(show(list), remaining);
@@ -425,7 +483,9 @@ void TestWebShellDatabase::removeFileWithoutTables()
 {
     WebShellDatabase store(m_dir->path());
     QVERIFY(!store.removeFile("/w/a.php"));
-    fill({{"tbl_s", 1, "h", "/w/a.php", "A-x"}, {"tbl_s", 2, "h", "/w/b.php", "A-x"}}, {"tbl_s"});
+    fill({{ResultsSchema::kSuspiciousTable, 1, "h", "/w/a.php", "A-x"},
+          {ResultsSchema::kSuspiciousTable, 2, "h", "/w/b.php", "A-x"}},
+         {ResultsSchema::kSuspiciousTable});
     QVERIFY(store.removeFile("/w/a.php"));
     TWebShellList list;
     QVERIFY(store.readAll(list));
@@ -434,7 +494,8 @@ void TestWebShellDatabase::removeFileWithoutTables()
 
 void TestWebShellDatabase::removeFileThenReadAllOnOneStore()
 {
-    fill({{"tbl_b", 1, "h", "/w/a.php", "A-x"}, {"tbl_b", 2, "h", "/w/b.php", std::nullopt}});
+    fill({{ResultsSchema::kConfirmedTable, 1, "h", "/w/a.php", "A-x"},
+          {ResultsSchema::kConfirmedTable, 2, "h", "/w/b.php", std::nullopt}});
     WebShellDatabase store(m_dir->path());
     QVERIFY(store.removeFile("/w/a.php"));
     TWebShellList list;
@@ -446,7 +507,8 @@ void TestWebShellDatabase::pathsKeepEveryByte()
 {
     // A stored path with a NUL byte inside is listed whole, and removal matches it whole.
     const std::string withNul("/w/a\0b.php", 10);
-    fill({{"tbl_b", 1, "h", withNul, "A-x"}, {"tbl_b", 2, "h", "/w/a", "A-x"}});
+    fill({{ResultsSchema::kConfirmedTable, 1, "h", withNul, "A-x"},
+          {ResultsSchema::kConfirmedTable, 2, "h", "/w/a", "A-x"}});
     WebShellDatabase store(m_dir->path());
     TWebShellList list;
     QVERIFY(store.readAll(list));
@@ -478,7 +540,7 @@ void TestWebShellDatabase::exactNameBytes()
     QFETCH(QList<int>, remaining);
     {
         ResultsFile file(dataDb());
-        for (const char* table : {"tbl_b", "tbl_s"})
+        for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable})
             file.exec(QByteArray("create table ")
                           .append(table)
                           .append("(id integer primary key, md5hash text, filepath text, description text, "

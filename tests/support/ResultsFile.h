@@ -2,6 +2,8 @@
 
 // Test fixture: builds a real results file with the engine's two tables through the SQLite API.
 
+#include "ResultsSchema.h"
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -36,24 +38,51 @@ public:
         }
     }
 
-    // The engine's layout of tbl_b and tbl_s.
-    void createTable(const char* table)
+    // The layout of a detection table as older engines wrote it, the columns every reader needs.
+    void createTable(const char* table) { exec(ResultsSchema::createOlderDetectionTable(table).c_str()); }
+
+    // The layout this engine writes, with rawpath and the evidence.
+    void createEngineTable(const char* table) { exec(ResultsSchema::createDetectionTable(table).c_str()); }
+
+    struct Evidence
     {
-        exec(QByteArray("create table ")
-                 .append(table)
-                 .append("(id integer, md5hash text, filepath text, "
-                         "description text)")
-                 .constData());
+        std::string rule;
+        std::optional<int> line; // nullopt is stored as NULL
+        std::string excerpt;
+        std::string chain;
+    };
+
+    // A row of a table made by createEngineTable, in the engine's order of columns.
+    void insertEngineRow(const char* table, const std::string& md5, const std::string& path,
+                         const std::string& description, const Evidence& evidence)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, ResultsSchema::insertDetection(table).c_str(), -1, &stmt, nullptr) !=
+            SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        }
+        const std::string* texts[] = {&md5, &path, &description, &evidence.rule, &path};
+        for (int i = 0; i < 5; ++i) {
+            sqlite3_bind_text(stmt, i + 1, texts[i]->data(), int(texts[i]->size()), SQLITE_TRANSIENT);
+        }
+        if (evidence.line) {
+            sqlite3_bind_int(stmt, 6, *evidence.line);
+        }
+        sqlite3_bind_text(stmt, 7, evidence.excerpt.data(), int(evidence.excerpt.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 8, evidence.chain.data(), int(evidence.chain.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        }
     }
 
     void insert(const char* table, std::optional<int> id, const Text& md5, const Text& path,
                 const Text& description)
     {
-        const QByteArray sql = QByteArray("insert into ")
-                                   .append(table)
-                                   .append("(id,md5hash,filepath,description) values(?,?,?,?)");
+        const std::string sql = ResultsSchema::insertOlderDetection(table);
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(m_db));
         }
         if (id) {

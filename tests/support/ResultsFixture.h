@@ -1,6 +1,8 @@
 #pragma once
 
-// A small data.db as the engine writes it: tables tbl_b (deletable) and tbl_s.
+// A small data.db as the engine writes it: confirmed (deletable) and suspicious detections.
+#include "ResultsSchema.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,7 +10,7 @@
 
 struct ResultRow
 {
-    const char* table; // "tbl_b" or "tbl_s"
+    const char* table; // ResultsSchema::kConfirmedTable or kSuspiciousTable
     int id;
     QString md5hash;
     QString filepath;
@@ -23,16 +25,14 @@ inline bool writeResults(const QString& dbFile, const QList<ResultRow>& rows)
     // The page under test may be reading the file at this moment, as it polls during a scan.
     sqlite3_busy_timeout(db, 30000);
     bool ok = true;
-    for (const char* table : {"tbl_b", "tbl_s"}) {
-        const QByteArray create = QByteArray("create table if not exists ") + table +
-                                  "(id integer, md5hash text, filepath text, description text)";
-        ok = ok && sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
+        ok = ok && sqlite3_exec(db, ResultsSchema::createOlderDetectionTable(table).c_str(), nullptr, nullptr,
+                                nullptr) == SQLITE_OK;
     }
     for (const ResultRow& row : rows) {
-        const QByteArray insert =
-            QByteArray("insert into ") + row.table + "(id,md5hash,filepath,description) values(?,?,?,?)";
+        const std::string insert = ResultsSchema::insertOlderDetection(row.table);
         sqlite3_stmt* stmt = nullptr;
-        ok = ok && sqlite3_prepare_v2(db, insert.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
         if (!ok)
             break;
         const QByteArray md5 = row.md5hash.toUtf8(), path = row.filepath.toUtf8(),

@@ -11,7 +11,7 @@
 //   cat <file>        copy the file's bytes to standard output
 //   sleep <ms>        pause
 //   row <b|s> <id> <filepath>\t<description>
-//                     insert a detection into tbl_b or tbl_s of data.db (created in WAL mode)
+//                     insert a detection (confirmed or suspicious) into data.db (created in WAL mode)
 //   info <key> <value>
 //                     set a key of tbl_info in data.db
 //   touch <name>      create an empty file (tests wait for it to know how far the script got)
@@ -24,6 +24,9 @@
 //                     run the command when they differ ("unless $1 version exit 2")
 //   signal <number>   end by that signal, as a crash or a kill would
 //   exit <code>       end with that exit code (the end of the script exits with 0)
+#include "FileNames.h"
+#include "ResultsSchema.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -57,16 +60,14 @@ std::string unescape(const std::string& text)
 sqlite3* openDatabase()
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open("data.db", &db) != SQLITE_OK) {
+    if (sqlite3_open(FileNames::kDatabase, &db) != SQLITE_OK) {
         std::cerr << "standin_engine: cannot open data.db\n";
         std::exit(70);
     }
     sqlite3_busy_timeout(db, 60000);
     sqlite3_exec(db, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
-    for (const char* table : {"tbl_b", "tbl_s"}) {
-        const std::string sql = std::string("create table if not exists ") + table +
-                                " (id integer, md5hash text, filepath text, description text)";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
+        sqlite3_exec(db, ResultsSchema::createOlderDetectionTable(table).c_str(), nullptr, nullptr, nullptr);
     }
     return db;
 }
@@ -75,11 +76,9 @@ void setInfo(sqlite3* db, const std::string& spec)
 {
     // "<key> <value>"
     const size_t blank = spec.find(' ');
-    sqlite3_exec(db, "create table if not exists tbl_info (key text primary key, value text)", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, ResultsSchema::createInfoTable().c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "insert or replace into tbl_info (key, value) values (?, ?)", -1, &statement,
-                       nullptr);
+    sqlite3_prepare_v2(db, ResultsSchema::insertInfo().c_str(), -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, spec.substr(0, blank).c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(statement, 2, blank == std::string::npos ? "" : spec.substr(blank + 1).c_str(), -1,
                       SQLITE_TRANSIENT);
@@ -94,12 +93,12 @@ void insertRow(sqlite3* db, const std::string& spec)
     const size_t firstBlank = spec.find(' ');
     const size_t secondBlank = spec.find(' ', firstBlank + 1);
     const size_t tab = spec.find('\t', secondBlank + 1);
-    const std::string table = spec.substr(0, firstBlank) == "s" ? "tbl_s" : "tbl_b";
+    const std::string table =
+        spec.substr(0, firstBlank) == "s" ? ResultsSchema::kSuspiciousTable : ResultsSchema::kConfirmedTable;
     const int id = std::atoi(spec.substr(firstBlank + 1, secondBlank - firstBlank - 1).c_str());
     const std::string filepath = spec.substr(secondBlank + 1, tab - secondBlank - 1);
     const std::string description = tab == std::string::npos ? std::string() : spec.substr(tab + 1);
-    const std::string sql =
-        "insert into " + table + " (id, md5hash, filepath, description) values (?, ?, ?, ?)";
+    const std::string sql = ResultsSchema::insertOlderDetection(table.c_str());
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     sqlite3_bind_int(statement, 1, id);

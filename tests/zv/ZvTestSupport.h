@@ -2,6 +2,11 @@
 
 // Shared by the zv tests: runs the real engine binary and reads what it wrote.
 
+#include "Description.h"
+#include "ExitCode.h"
+#include "FileNames.h"
+#include "ResultsSchema.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,6 +16,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
+
+// The engine's reason for an exit code, as the front end shows it.
+inline QString reasonText(ExitCode code)
+{
+    return QString::fromUtf8(reasonFor(code));
+}
 
 struct ZvRun
 {
@@ -73,6 +84,9 @@ struct ZvRow
     QByteArray description;
     QByteArray rule;
     QByteArray rawpath;
+    int line = 0; // 0 for NULL
+    QByteArray excerpt;
+    QByteArray chain;
 };
 
 // Every row of one table of a results file, in id order.
@@ -85,30 +99,33 @@ inline std::vector<ZvRow> readRows(const QString& dbPath, const char* table)
         return rows;
     }
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql =
-        QByteArray("SELECT md5hash, filepath, description, rule, rawpath FROM ") + table + " ORDER BY id";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+    using namespace ResultsSchema;
+    std::string sql = "SELECT ";
+    for (const char* column : {kMd5, kFilePath, kDescription, kRule, kRawPath, kLine, kExcerpt})
+        sql += std::string(column) + ", ";
+    sql += std::string(kChain) + " FROM " + table + " ORDER BY " + kId;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         auto col = [&](int i) {
             return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
                               sqlite3_column_bytes(st, i));
         };
         while (sqlite3_step(st) == SQLITE_ROW)
-            rows.push_back({col(0), col(1), col(2), col(3), col(4)});
+            rows.push_back(
+                {col(0), col(1), col(2), col(3), col(4), sqlite3_column_int(st, 5), col(6), col(7)});
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
     return rows;
 }
 
-// One value of tbl_info, empty when the key is missing.
+// One value of the info table, empty when the key is missing.
 inline QByteArray readInfo(const QString& dbPath, const char* key)
 {
     QByteArray value;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM tbl_info WHERE key = ?", -1, &st, nullptr) ==
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, ResultsSchema::selectInfo().c_str(), -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW)
                 value = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)),
@@ -132,7 +149,5 @@ inline bool writeFile(const QString& path, const QByteArray& data)
 // The type name as the front end takes it from a description.
 inline QString typeOf(const QByteArray& description)
 {
-    QString text = QString::fromUtf8(description);
-    text.remove(QStringLiteral("疑似"));
-    return text.section('-', 0, 0);
+    return QString::fromStdString(Description::parse(description.toStdString()).type);
 }

@@ -41,6 +41,8 @@ private slots:
     void everyScanStartsFresh();
     void targetsAreStoredAbsoluteAndClean();
     void concurrentReaderAlwaysReads();
+    void evidence_data();
+    void evidence();
 };
 
 void TestZvCli::failures_data()
@@ -50,32 +52,41 @@ void TestZvCli::failures_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no command") << QStringList{} << "" << 2 << "参数错误";
-    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "" << 2 << "参数错误";
-    QTest::newRow("scan without folder") << QStringList{"scan"} << "" << 2 << "参数错误";
-    QTest::newRow("scan of an empty folder name") << QStringList{"scan", ""} << "" << 2 << "参数错误";
+    QTest::newRow("no command") << QStringList{} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "" << 2
+                                     << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("scan without folder")
+        << QStringList{"scan"} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("scan of an empty folder name")
+        << QStringList{"scan", ""} << "" << 2 << reasonText(ExitCode::BadCommandLine);
     QTest::newRow("deepscan with an empty folder name")
-        << QStringList{"deepscan", "@/www", ""} << "" << 2 << "参数错误";
+        << QStringList{"deepscan", "@/www", ""} << "" << 2 << reasonText(ExitCode::BadCommandLine);
     QTest::newRow("report bad type") << QStringList{"report", "-t", "xls", "-o", "r"} << "db" << 2
-                                     << "参数错误";
-    QTest::newRow("report without name") << QStringList{"report", "-t", "pdf"} << "db" << 2 << "参数错误";
-    QTest::newRow("version with argument") << QStringList{"version", "x"} << "" << 2 << "参数错误";
-    QTest::newRow("missing target") << QStringList{"scan", "@/nope"} << "" << 3 << "路径不存在";
+                                     << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("report without name")
+        << QStringList{"report", "-t", "pdf"} << "db" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("version with argument")
+        << QStringList{"version", "x"} << "" << 2 << reasonText(ExitCode::BadCommandLine);
+    QTest::newRow("missing target") << QStringList{"scan", "@/nope"} << "" << 3
+                                    << reasonText(ExitCode::NoTarget);
     QTest::newRow("missing targets, deep")
-        << QStringList{"deepscan", "@/nope", "@/gone"} << "" << 3 << "路径不存在";
+        << QStringList{"deepscan", "@/nope", "@/gone"} << "" << 3 << reasonText(ExitCode::NoTarget);
     QTest::newRow("data.db not creatable")
-        << QStringList{"scan", "@/www"} << "dbdir" << 4 << "结果数据库无法写入";
+        << QStringList{"scan", "@/www"} << "dbdir" << 4 << reasonText(ExitCode::Database);
     QTest::newRow("scan while another scan runs")
-        << QStringList{"scan", "@/www"} << "locked" << 8 << "另一个扫描正在进行";
-    QTest::newRow("broken rules") << QStringList{"scan", "@/www"} << "badrules" << 5 << "规则加载失败";
+        << QStringList{"scan", "@/www"} << "locked" << 8 << reasonText(ExitCode::Busy);
+    QTest::newRow("broken rules") << QStringList{"scan", "@/www"} << "badrules" << 5
+                                  << reasonText(ExitCode::Rules);
     QTest::newRow("report without data.db")
-        << QStringList{"report", "-t", "csv", "-o", "r"} << "" << 6 << "扫描结果无法读取";
+        << QStringList{"report", "-t", "csv", "-o", "r"} << "" << 6 << reasonText(ExitCode::ReportInput);
     QTest::newRow("report on a file that is no database")
-        << QStringList{"report", "-t", "pdf", "-o", "r"} << "garbage" << 6 << "扫描结果无法读取";
+        << QStringList{"report", "-t", "pdf", "-o", "r"} << "garbage" << 6
+        << reasonText(ExitCode::ReportInput);
     QTest::newRow("report into a missing folder")
-        << QStringList{"report", "-t", "csv", "-o", "@/no/such/dir/r"} << "db" << 7 << "报告无法写入";
-    QTest::newRow("pdf into a missing folder")
-        << QStringList{"report", "-t", "pdf", "-o", "@/no/such/dir/r"} << "db" << 7 << "报告无法写入";
+        << QStringList{"report", "-t", "csv", "-o", "@/no/such/dir/r"} << "db" << 7
+        << reasonText(ExitCode::ReportOutput);
+    QTest::newRow("pdf into a missing folder") << QStringList{"report", "-t", "pdf", "-o", "@/no/such/dir/r"}
+                                               << "db" << 7 << reasonText(ExitCode::ReportOutput);
 }
 
 void TestZvCli::failures()
@@ -132,9 +143,9 @@ void TestZvCli::missingTargetKeepsLastResults()
     QTemporaryDir tmp;
     writeFile(tmp.filePath("www/a.php"), kEvalShell);
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(1));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(1));
     QCOMPARE(runZv({"scan", tmp.filePath("gone")}, tmp.path()).code, 3);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(1));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(1));
 }
 
 void TestZvCli::progressLines_data()
@@ -176,7 +187,8 @@ void TestZvCli::progressLines()
     }
     QCOMPARE(lines.first(), QByteArray("0%"));
     QCOMPARE(lines.last(), QByteArray("100%"));
-    QCOMPARE(int(readRows(tmp.filePath("data.db"), "tbl_b").size()), (files + 49) / 50);
+    QCOMPARE(int(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size()),
+             (files + 49) / 50);
 }
 
 void TestZvCli::version()
@@ -209,7 +221,7 @@ void TestZvCli::specialFilesAreHandled()
             runZv({mode, www}, tmp.path(), false, QProcessEnvironment::systemEnvironment(), 60000);
         QVERIFY2(r.finished, "the engine hung");
         QCOMPARE(r.code, 0);
-        const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+        const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
         QCOMPARE(rows.size(), size_t(1)); // the shell once, whatever way leads to it
         QVERIFY(rows[0].filepath.endsWith("/shell.php"));
         QVERIFY(rows[0].filepath.startsWith(QFile::encodeName(www)));
@@ -240,7 +252,7 @@ void TestZvCli::unreadableEntriesAreSkipped()
         runZv({"scan", www}, work, runningAsRoot(), QProcessEnvironment::systemEnvironment(), 60000, engine);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
-    const auto rows = readRows(work + "/data.db", "tbl_b");
+    const auto rows = readRows(work + "/data.db", ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].filepath.endsWith("/open/shell.php"));
     QVERIFY2(r.err.contains("closed") && r.err.contains("secret.php"), r.err);
@@ -261,7 +273,7 @@ void TestZvCli::nonUtf8NameIsReportedReadably()
     fwrite(kEvalShell.constData(), 1, size_t(kEvalShell.size()), f);
     fclose(f);
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     // Shown as valid UTF-8 with the stray bytes spelled out; the exact bytes beside it.
     QCOMPARE(rows[0].filepath, dir + "/sh\\xFF\\xFEll.php");
@@ -279,7 +291,7 @@ void TestZvCli::paddedShellIsFoundByItsHead()
     big += "?>\n";
     QVERIFY(writeFile(tmp.filePath("www/padded.php"), big));
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].md5, QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex());
 }
@@ -310,7 +322,7 @@ void TestZvCli::staleWalIsNotReplayed()
     QVERIFY(QFile::rename(db + "-shm.keep", db + "-shm"));
     writeFile(db + "-journal", "stale");
     QCOMPARE(runZv({"scan", tmp.filePath("www")}, tmp.path()).code, 0);
-    QCOMPARE(readRows(db, "tbl_b").size(), size_t(0));
+    QCOMPARE(readRows(db, ResultsSchema::kConfirmedTable).size(), size_t(0));
     QVERIFY(!QFile::exists(db + "-journal"));
 }
 
@@ -321,7 +333,7 @@ void TestZvCli::everyScanStartsFresh()
     writeFile(tmp.filePath("two/b.php"), "<?php system($_GET['c']); ?>");
     QCOMPARE(runZv({"scan", tmp.filePath("one")}, tmp.path()).code, 0);
     QCOMPARE(runZv({"scan", tmp.filePath("two")}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(rows[0].filepath.endsWith("/two/b.php"));
 }
@@ -332,7 +344,7 @@ void TestZvCli::targetsAreStoredAbsoluteAndClean()
     writeFile(tmp.filePath("www/sub/a.php"), kEvalShell);
     // A relative target with a doubled and a trailing slash, as a user might type it.
     QCOMPARE(runZv({"scan", "www//sub/"}, tmp.path()).code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(QString::fromUtf8(rows[0].filepath), QDir(tmp.path()).canonicalPath() + "/www/sub/a.php");
 }
@@ -362,9 +374,10 @@ void TestZvCli::concurrentReaderAlwaysReads()
             if (sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(h, 60000);
                 sqlite3_stmt* st = nullptr;
-                int rc = sqlite3_prepare_v2(
-                    h, "SELECT (SELECT count(*) FROM tbl_b) + (SELECT count(*) FROM tbl_s)", -1, &st,
-                    nullptr);
+                const std::string count = std::string("SELECT (SELECT count(*) FROM ") +
+                                          ResultsSchema::kConfirmedTable + ") + (SELECT count(*) FROM " +
+                                          ResultsSchema::kSuspiciousTable + ")";
+                int rc = sqlite3_prepare_v2(h, count.c_str(), -1, &st, nullptr);
                 if (rc == SQLITE_OK) {
                     rc = sqlite3_step(st);
                     if (rc == SQLITE_ROW) {
@@ -389,7 +402,72 @@ void TestZvCli::concurrentReaderAlwaysReads()
     QVERIFY2(failures == 0, firstError.constData());
     // Detections were committed while the scan was under way, not only at its end.
     QVERIFY(rowsEarly > 0);
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(10));
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(10));
+}
+
+void TestZvCli::evidence_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("excerpt"); // what the excerpt must hold
+    QTest::addColumn<QString>("chain");   // what the chain must hold, "" for none
+
+    const QByteArray shell = "@eval($_POST['k']);";
+    QByteArray head = "<?php\n";
+    for (int i = 2; i < 40; ++i)
+        head += "$v" + QByteArray::number(i) + " = strlen('line " + QByteArray::number(i) + "');\n";
+    QTest::newRow("line 1") << "scan"
+                            << "<?php " + shell + " ?>\n"
+                            << 1 << "@eval($_POST['k']); ?>"
+                            << "";
+    QTest::newRow("middle") << "scan" << head + shell + "\necho 1;\n"
+                            << 40 << "@eval($_POST['k']);"
+                            << "";
+    QTest::newRow("very long line") << "scan"
+                                    << "<?php\n$a = 1;\n$pad = '" + QByteArray(4000, 'x') + "'; " + shell +
+                                           " $q = '" + QByteArray(4000, 'y') + "';\n"
+                                    << 3 << "'; @eval($_POST['k']); $q"
+                                    << "";
+    QTest::newRow("not UTF-8") << "scan"
+                               << "<?php\n\xff\xfe\x01 " + shell + " \xe4\xb8\n"
+                               << 2 << "\\xFF\\xFE\\x01 @eval"
+                               << "";
+    // The loader is a detection of its own; the decoded shell is the stronger one, found on the
+    // literal's line.
+    QByteArray packed = qCompress(QByteArray("<?php " + shell + " ?>")).mid(4); // zlib data
+    QTest::newRow("decoded") << "deepscan"
+                             << "<?php\n// loader\n$p = '" + packed.toBase64() +
+                                    "';\neval(gzuncompress(base64_decode($p)));\n"
+                             << 3 << "@eval($_POST['k']);" << QString::fromUtf8("base64 → gzinflate");
+}
+
+void TestZvCli::evidence()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(QString, excerpt);
+    QFETCH(QString, chain);
+    QTemporaryDir tmp;
+    QVERIFY(writeFile(tmp.filePath("www/shell.php"), content));
+    const ZvRun r = runZv({mode, tmp.filePath("www")}, tmp.path());
+    QCOMPARE(r.code, 0);
+    std::vector<ZvRow> rows = readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kConfirmedTable);
+    for (const ZvRow& row : readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kSuspiciousTable))
+        rows.push_back(row);
+    QCOMPARE(rows.size(), size_t(1));
+    const ZvRow& row = rows.front();
+    QVERIFY(!row.rule.isEmpty());
+    QCOMPARE(row.line, line);
+    QVERIFY2(QUtf8StringView(row.excerpt).isValidUtf8(), row.excerpt.constData());
+    const QString shown = QString::fromUtf8(row.excerpt);
+    QVERIFY2(shown.toUcs4().size() <= 160, row.excerpt.constData());
+    QVERIFY2(shown.contains(excerpt), row.excerpt.constData());
+    if (chain.isEmpty())
+        QVERIFY2(row.chain.isEmpty(), row.chain.constData());
+    else
+        QVERIFY2(QString::fromUtf8(row.chain).contains(chain), row.chain.constData());
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)

@@ -184,7 +184,7 @@ void TestZvDetection::scanInto(const QString& mode, QHash<QString, Found>& found
     QDir().mkpath(dir);
     const ZvRun r = runZv({mode, m_root}, dir);
     QVERIFY2(r.finished && r.code == 0, r.out + r.err);
-    for (const char* table : {"tbl_b", "tbl_s"}) {
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable}) {
         for (const ZvRow& row : readRows(dir + "/data.db", table)) {
             const QString rel = QString::fromUtf8(row.filepath).mid(m_root.size() + 1);
             QVERIFY2(!found.contains(rel), qPrintable("two rows for " + rel));
@@ -199,7 +199,7 @@ void TestZvDetection::detection_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("inScan");
     QTest::addColumn<QString>("inDeep");
-    // "b:Type" confirmed (tbl_b), "s:Type" suspicious (tbl_s), "-" nothing.
+    // "b:Type" confirmed, "s:Type" suspicious, "-" nothing.
     struct Case
     {
         const char *file, *scan, *deep;
@@ -452,14 +452,15 @@ void TestZvDetection::detection()
 
 void TestZvDetection::descriptionsFollowTheFrontEndFormat()
 {
-    // The front end takes the type with this expression after removing "疑似".
+    // Older front ends took the type with this expression after removing the suspect marker; the
+    // engine's descriptions read the same both ways.
     const QRegularExpression typeExpr(QRegularExpression::anchoredPattern(
         QStringLiteral("(疑似)?((.+)\\s)?((ASP|JSP|PHP)?([^-]+))\\-(.+)$")));
     QVERIFY(!m_descriptions.isEmpty());
     for (const QByteArray& d : m_descriptions) {
         QString text = QString::fromUtf8(d);
         QVERIFY2(QString::fromUtf8(d).toUtf8() == d, d.constData());
-        text.remove(QStringLiteral("疑似"));
+        text.remove(QString::fromUtf8(Description::kSuspectMarker));
         const auto m = typeExpr.match(text);
         QVERIFY2(m.hasMatch(), d.constData());
         QCOMPARE(m.captured(4), typeOf(d));

@@ -36,8 +36,8 @@ void TestZvFalsePositives::realApplications()
         runZv(QStringList{mode} + trees, tmp.path(), false, QProcessEnvironment::systemEnvironment(), 480000);
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
-    const auto confirmed = readRows(tmp.filePath("data.db"), "tbl_b");
-    const auto suspicious = readRows(tmp.filePath("data.db"), "tbl_s");
+    const auto confirmed = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
+    const auto suspicious = readRows(tmp.filePath("data.db"), ResultsSchema::kSuspiciousTable);
     for (const ZvRow& row : confirmed)
         qWarning("confirmed: %s %s (%s)", row.filepath.constData(), row.description.constData(),
                  row.rule.constData());

@@ -193,7 +193,7 @@ void TestZvHardening::fileSwappedForDeviceIsNotReadForEver()
     QVERIFY(closed);
     QVERIFY2(finished, "the engine read the swapped file for ever");
     QCOMPARE(p.exitCode(), 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].md5, QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex());
 }
@@ -212,8 +212,8 @@ void TestZvHardening::decodingBombsStayWithinMemory()
     QVERIFY(peakKiB > 0);
     QVERIFY2(peakKiB < 256 * 1024, qPrintable(QString("peak %1 KiB").arg(peakKiB)));
     // What the decoding found before it stopped is kept.
-    QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size() +
-                 readRows(tmp.filePath("data.db"), "tbl_s").size(),
+    QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size() +
+                 readRows(tmp.filePath("data.db"), ResultsSchema::kSuspiciousTable).size(),
              size_t(3));
 }
 
@@ -244,7 +244,7 @@ void TestZvHardening::deepTreesAreWalked()
     const ZvRun r = runZv({mode, tmp.filePath("www")}, tmp.path());
     QVERIFY(r.finished);
     QCOMPARE(r.code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].rawpath, bottom + "/shell.php");
     QCOMPARE(rows[0].filepath, bottom + "/shell.php");
@@ -276,7 +276,7 @@ void TestZvHardening::sparseFileIsScannedByItsHead()
                           QProcessEnvironment::systemEnvironment(), 120000);
     QVERIFY2(r.finished, "the scan stalled on the sparse file");
     QCOMPARE(r.code, 0);
-    const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+    const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
     QCOMPARE(rows.size(), size_t(2));
     // The large file's md5hash: the MD5 of its first 64 MiB, "+" and its size;
     // a file of normal size keeps the plain MD5 of all of it.
@@ -319,13 +319,13 @@ void TestZvHardening::secondScanIsRefused()
     QCOMPARE(second.code, 8);
     QCOMPARE(second.outLines().size(), 1);
     QCOMPARE(QString::fromUtf8(second.lastLine().left(second.lastLine().indexOf(':'))),
-             QString("另一个扫描正在进行"));
+             reasonText(ExitCode::Busy));
     // The first scan's file was left alone and holds its own results.
     struct stat after;
     QVERIFY(stat(QFile::encodeName(db).constData(), &after) == 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(readRows(db, "tbl_b").size(), size_t(5));
+    QCOMPARE(readRows(db, ResultsSchema::kConfirmedTable).size(), size_t(5));
     QCOMPARE(readInfo(db, "targets"), QFile::encodeName(tmp.filePath("www")));
     // Once the first is over, the next scan runs.
     QCOMPARE(runZv({"scan", tmp.filePath("other")}, tmp.path()).code, 0);
@@ -356,7 +356,7 @@ void TestZvHardening::eachFileOnce()
         const ZvRun r = runZv(QStringList{mode} + targets, tmp.path());
         QCOMPARE(r.code, 0);
         const bool wholeFolder = targets.contains(tmp.filePath("www"));
-        const auto rows = readRows(tmp.filePath("data.db"), "tbl_b");
+        const auto rows = readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable);
         QCOMPARE(int(rows.size()), wholeFolder ? 2 : 1);
         QCOMPARE(readInfo(tmp.filePath("data.db"), "files"), wholeFolder ? QByteArray("2") : QByteArray("1"));
     }
@@ -382,7 +382,7 @@ void TestZvHardening::systemLinksAreNotFollowed()
         QVERIFY2(r.finished, "the engine went into a pseudo file system");
         QCOMPARE(r.code, 0);
         QCOMPARE(readInfo(tmp.filePath("data.db"), "files"), QByteArray("1"));
-        QCOMPARE(readRows(tmp.filePath("data.db"), "tbl_b").size(), size_t(1));
+        QCOMPARE(readRows(tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(1));
     }
 }
 

@@ -83,8 +83,8 @@ void TestZvReports::initTestCase()
     m_paths << www + "/inc.php";
     const ZvRun r = runZv({"scan", www}, m_tmp.path());
     QCOMPARE(r.code, 0);
-    QCOMPARE(readRows(m_tmp.filePath("data.db"), "tbl_b").size(), size_t(3));
-    QCOMPARE(readRows(m_tmp.filePath("data.db"), "tbl_s").size(), size_t(1));
+    QCOMPARE(readRows(m_tmp.filePath("data.db"), ResultsSchema::kConfirmedTable).size(), size_t(3));
+    QCOMPARE(readRows(m_tmp.filePath("data.db"), ResultsSchema::kSuspiciousTable).size(), size_t(1));
 }
 
 void TestZvReports::csv()
@@ -111,7 +111,18 @@ void TestZvReports::csv()
         paths << row[1].toString();
         QVERIFY(row[2].toString().startsWith("PHP"));
         QCOMPARE(row[5].toString().size(), 32); // MD5
+        // The evidence: the rule, and for the eval shells (matched by a rule's text, not found by
+        // the analysis) the line and the matched text.
+        QVERIFY(row[6].toString().startsWith("zv_"));
+        if (row[2].toString() == "PHPEvalBackdoor") {
+            QCOMPARE(row[7].toString(), QString("1"));
+            QCOMPARE(row[8].toString(), QString("<?php @eval($_POST['k']); ?>"));
+        }
+        QCOMPARE(row[9].toString(), QString()); // nothing was decoded
     }
+    QCOMPARE(header[6].toString(), QStringLiteral("规则"));
+    QCOMPARE(header[7].toString(), QStringLiteral("行号"));
+    QCOMPARE(header[8].toString(), QStringLiteral("摘录"));
     // Confirmed rows first (in the order found), the suspicious one last.
     QCOMPARE(paths.last(), m_paths.last());
     QStringList sorted = paths, expected = m_paths;
@@ -137,6 +148,7 @@ void TestZvReports::pdf()
     QVERIFY(body.contains(QStringLiteral("扫描时间")));
     QVERIFY(body.contains("PHPEvalBackdoor"));
     QVERIFY(body.contains("PHPFileInclude"));
+    QVERIFY(body.contains(QStringLiteral("检测依据")));
     for (const QString& p : m_paths)
         QVERIFY2(body.contains(p), qPrintable(p));
     // Every font is embedded, so the Chinese shows on machines without it.
@@ -168,6 +180,9 @@ void TestZvReports::doc()
     QVERIFY(text.contains(QStringLiteral("按类型统计")));
     for (const QString& p : m_paths)
         QVERIFY2(text.contains(p), qPrintable(p));
+    QVERIFY(text.contains(QStringLiteral("检测依据")));
+    QVERIFY(text.contains(QStringLiteral("规则 zv_")));
+    QVERIFY(text.contains(QStringLiteral("第 1 行：<?php @eval($_POST['k']); ?>")));
 }
 
 void TestZvReports::emptyResults_data()

@@ -18,7 +18,7 @@ const QByteArray kShell = "<?php system($_GET['c']); ?>\n";
 QStringList detectedPaths(const QString& workDir)
 {
     QStringList paths;
-    for (const char* table : {"tbl_b", "tbl_s"})
+    for (const char* table : {ResultsSchema::kConfirmedTable, ResultsSchema::kSuspiciousTable})
         for (const ZvRow& row : readRows(workDir + "/data.db", table))
             paths << QString::fromUtf8(row.filepath);
     paths.sort();
@@ -65,7 +65,7 @@ void TestZvTrust::trustFollowsContent()
     QVERIFY2(r.code == 0, r.out + r.err);
     QCOMPARE(detectedPaths(work.path()), (QStringList{www + "/ours.php", www + "/theirs.php"}));
     QByteArray md5;
-    for (const ZvRow& row : readRows(work.path() + "/data.db", "tbl_b"))
+    for (const ZvRow& row : readRows(work.path() + "/data.db", ResultsSchema::kConfirmedTable))
         if (row.filepath.endsWith("/ours.php"))
             md5 = row.md5;
     QCOMPARE(md5.size(), 32);
@@ -88,7 +88,7 @@ void TestZvTrust::anotherListByOption()
     const QString www = work.filePath("www");
     QVERIFY(writeFile(www + "/a.php", kShell));
     ZvRun r = runZv({"scan", www}, work.path());
-    const QByteArray md5 = readRows(work.path() + "/data.db", "tbl_b").front().md5;
+    const QByteArray md5 = readRows(work.path() + "/data.db", ResultsSchema::kConfirmedTable).front().md5;
     QVERIFY(trust(work.filePath("other.list"), md5, www + "/a.php"));
 
     r = runZv({"scan", "--trust", work.filePath("other.list"), www}, work.path());

@@ -254,10 +254,9 @@ void TestZvUnits::splitDescription()
     QFETCH(QString, description);
     QFETCH(QString, type);
     QFETCH(QString, advice);
-    std::string t, a;
-    ::splitDescription(description.toStdString(), t, a);
-    QCOMPARE(QString::fromStdString(t), type);
-    QCOMPARE(QString::fromStdString(a), advice);
+    const Description::Parts parts = Description::parse(description.toStdString());
+    QCOMPARE(QString::fromStdString(parts.type), type);
+    QCOMPARE(QString::fromStdString(Description::adviceWithoutLink(parts.advice)), advice);
 }
 
 void TestZvUnits::csvQuoting()
@@ -265,10 +264,16 @@ void TestZvUnits::csvQuoting()
     ReportData data;
     data.rows.push_back({"/w/a,b.php", "PHPX", "建议", "0123", true});
     data.rows.push_back({"/w/say \"hi\".php", "PHPY", "line\nbreak", "4567", false});
+    data.rows.push_back(
+        {"/w/c.php", "PHPZ", "", "89", true, "zv_x", 7, "eval(\"a,b\")", "base64 → gzinflate"});
     const std::string csv = reportCsv(data);
     QVERIFY(csv.rfind("\xEF\xBB\xBF", 0) == 0);
-    QVERIFY(csv.find("1,\"/w/a,b.php\",PHPX,确认,建议,0123\r\n") != std::string::npos);
-    QVERIFY(csv.find("2,\"/w/say \"\"hi\"\".php\",PHPY,疑似,\"line\nbreak\",4567\r\n") != std::string::npos);
+    // Results without evidence leave its columns (rule, line, excerpt, chain) empty.
+    QVERIFY(csv.find("1,\"/w/a,b.php\",PHPX,确认,建议,0123,,,,\r\n") != std::string::npos);
+    QVERIFY(csv.find("2,\"/w/say \"\"hi\"\".php\",PHPY,疑似,\"line\nbreak\",4567,,,,\r\n") !=
+            std::string::npos);
+    QVERIFY(csv.find("3,/w/c.php,PHPZ,确认,,89,zv_x,7,\"eval(\"\"a,b\"\")\",base64 → gzinflate\r\n") !=
+            std::string::npos);
 }
 
 void TestZvUnits::machineIdentifierIsStable()
