@@ -77,7 +77,8 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Compiles the sources the filter keeps; throws on the first error.
+// Compiles the sources the filter keeps, and the engine's own rule; throws on
+// the first error.
 YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& sources,
                   const std::function<bool(const std::string&)>& keep)
 {
@@ -86,6 +87,11 @@ YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& source
         throw Failure(ExitCode::Rules, "libyara");
     CompileErrors errors;
     yr_compiler_set_callback(compiler, onCompilerMessage, &errors);
+    errors.file = "php_marks.yar";
+    if (yr_compiler_add_string(compiler, engineRuleSource(), kEngineNamespace) != 0) {
+        yr_compiler_destroy(compiler);
+        throw Failure(ExitCode::Rules, errors.text.empty() ? errors.file : errors.text);
+    }
     for (const auto& [name, text] : sources) {
         if (!keep(name))
             continue;

@@ -1,6 +1,7 @@
 #include "Scan.h"
 
 #include "Decoder.h"
+#include "EmbeddedRules.h"
 #include "EngineContract.h"
 #include "Failure.h"
 #include "MemoryBudget.h"
@@ -63,6 +64,8 @@ struct Verdict
     int score = 0;
     std::string type, advice, rule;
     bool hint = false; // the current layer holds something worth decoding
+    // What the engine's rule found in the current layer for the analysis step.
+    Analysis::Marks marks = Analysis::Marks::Unknown;
 
     bool weakerThan(bool otherConfirmed, int otherScore) const
     {
@@ -94,6 +97,11 @@ int onScanMessage(YR_SCAN_CONTEXT*, int message, void* data, void* user)
         return CALLBACK_CONTINUE;
     auto* rule = static_cast<YR_RULE*>(data);
     auto* verdict = static_cast<Verdict*>(user);
+    if (std::strcmp(rule->identifier, kAnalysisMarksRule) == 0 &&
+        std::strcmp(rule->ns->name, kEngineNamespace) == 0) {
+        verdict->marks = Analysis::Marks::Found;
+        return CALLBACK_CONTINUE;
+    }
     const char* type = nullptr;
     const char* advice = nullptr;
     const char* level = nullptr;
@@ -305,10 +313,13 @@ private:
     void scanLayer(const std::string& bytes, int depth)
     {
         m_verdict.hint = false;
+        m_verdict.marks = Analysis::Marks::Absent; // unless the engine's rule matches
         const int rc =
             yr_scanner_scan_mem(m_scanner, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         if (rc == ERROR_SCAN_TIMEOUT)
             warn("rule scan timed out at layer " + std::to_string(depth));
+        if (rc != ERROR_SUCCESS)
+            m_verdict.marks = Analysis::Marks::Unknown; // the analysis looks for itself
     }
 
     // The normaliser's text is scanned by the rules like any other layer, and
@@ -324,8 +335,11 @@ private:
         // for room in the engine's memory like a read buffer does.
         const size_t analysed = std::min(bytes.size(), kMaxAnalysedBytes);
         const size_t reserved = m_pool.acquire(analysed * kAnalysisCostPerByte);
-        Analysis::Result result = Analysis::analyse(
-            m_language, analysed == bytes.size() ? bytes : bytes.substr(0, analysed), depth > 0);
+        // The rules have just scanned these bytes (all of them, so what they
+        // missed is not in the head either).
+        Analysis::Result result =
+            Analysis::analyse(m_language, analysed == bytes.size() ? bytes : bytes.substr(0, analysed),
+                              depth > 0, m_verdict.marks);
         m_pool.give(reserved);
         for (const Analysis::Finding& f : result.findings)
             m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);

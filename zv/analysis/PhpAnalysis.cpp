@@ -4,6 +4,7 @@
 #include "PhpTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -2063,11 +2064,60 @@ std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
     return out;
 }
 
+// Bytes of encoded data in one stretch that make a text worth analysing.
+constexpr size_t kEncodedRun = 2000;
+
+// A stretch of kEncodedRun letters, digits, '+' or '/' that only quotes, dots
+// and line breaks cut (a blob cut into glued lines). Such a stretch spans at
+// least kEncodedRun bytes without any other byte, so one byte in every
+// kEncodedRun is probed and only the stretch around a probe that could lie in
+// one is counted: on code the probes almost always land on a blank or a
+// bracket.
+bool hasEncodedRun(const std::string& text)
+{
+    static const auto kClass = [] {
+        std::array<char, 256> c{}; // 0 breaks a stretch, 1 encoded, 2 glue
+        for (int b = 0; b < 256; ++b)
+            c[b] = std::isalnum(b) || b == '+' || b == '/' ? 1 : 0;
+        for (char b : {'\'', '"', '.', '\r', '\n'})
+            c[(unsigned char)b] = 2;
+        return c;
+    }();
+    const char* d = text.data();
+    const size_t n = text.size();
+    auto breaks = [&](size_t i) { return kClass[(unsigned char)d[i]] == 0; };
+    size_t from = 0; // a stretch cannot start before this
+    for (size_t probe = kEncodedRun - 1; probe < n;) {
+        if (breaks(probe)) {
+            from = probe + 1;
+            probe += kEncodedRun;
+            continue;
+        }
+        size_t at = probe;
+        while (at > from && !breaks(at - 1))
+            --at;
+        size_t run = 0;
+        for (; at < n && !breaks(at); ++at)
+            if (kClass[(unsigned char)d[at]] == 1 && ++run >= kEncodedRun)
+                return true;
+        from = at + 1;
+        probe = at + kEncodedRun;
+    }
+    return false;
+}
+
 // Code that never touches the request, a socket or a run-time variable name
 // has no flow to follow: most of a framework is skipped after one quick pass
 // over its bytes.
-bool worthAnalysing(const std::string& text)
+bool worthAnalysing(const std::string& text, Marks marks)
 {
+    // The rules' pass has looked for every mark below already: only the
+    // encoded stretch is left to find.
+    if (marks == Marks::Found)
+        return true;
+    if (marks == Marks::Absent)
+        return hasEncodedRun(text);
+
     struct Mark
     {
         const char* text;
@@ -2177,7 +2227,7 @@ bool worthAnalysing(const std::string& text)
             while (next < n && tables.inWord[(unsigned char)d[next]])
                 ++next;
             run += next - i;
-            if (run >= 2000)
+            if (run >= kEncodedRun)
                 return true;
         } else if (!tables.glue[c]) {
             run = 0;
@@ -2207,10 +2257,10 @@ bool worthAnalysing(const std::string& text)
 
 } // namespace
 
-Result analysePhp(const std::string& text, bool fromDecoding)
+Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
 {
     Result result;
-    if (!worthAnalysing(text))
+    if (!worthAnalysing(text, marks))
         return result;
     const bool hasTag = text.find("<?") != std::string::npos;
     const bool codeFirst = fromDecoding || (!hasTag && text.find('$') != std::string::npos);

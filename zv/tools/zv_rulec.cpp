@@ -1,9 +1,13 @@
 // Build-time rule compiler: compiles the given .yar files into one saved
 // rule set (libyara's own format), which the engine embeds and loads at start
 // instead of compiling its sources on every run.
-//   zv_rulec <out> <file.yar>...
-// A set that does not compile leaves an empty <out> and fails only with
-// --optional (the PHP-only set may lean on another file's rules).
+//   zv_rulec [--optional] [--engine <rule.yar>] <out> <file.yar>...
+// The engine's own rule goes into its namespace, as the engine adds it. No
+// rule files, or a set that does not compile, leave an empty <out>; the
+// latter fails unless --optional (the PHP-only set may lean on another file's
+// rules).
+#include "EmbeddedRules.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,29 +35,41 @@ int main(int argc, char** argv)
 {
     bool optional = false;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "--optional") {
-        optional = true;
-        args.erase(args.begin());
+    std::string engine;
+    for (;;) {
+        if (!args.empty() && args.front() == "--optional") {
+            optional = true;
+            args.erase(args.begin());
+        } else if (args.size() > 1 && args.front() == "--engine") {
+            engine = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
     }
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: zv_rulec [--optional] <out> <file.yar>...\n");
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: zv_rulec [--optional] [--engine <rule.yar>] <out> <file.yar>...\n");
         return 2;
     }
     const std::string out = args.front();
     std::ofstream(out, std::ios::binary | std::ios::trunc); // an empty set until it is written
+    if (args.size() == 1)
+        return 0;
     if (yr_initialize() != ERROR_SUCCESS)
         return 1;
     YR_COMPILER* compiler = nullptr;
     if (yr_compiler_create(&compiler) != ERROR_SUCCESS)
         return 1;
     yr_compiler_set_callback(compiler, onMessage, nullptr);
-    bool ok = true;
-    for (size_t i = 1; i < args.size() && ok; ++i) {
-        std::ifstream in(args[i], std::ios::binary);
+    auto add = [compiler](const std::string& file, const char* space) {
+        std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        ok = in && yr_compiler_add_string(compiler, text.str().c_str(), nullptr) == 0;
-    }
+        return in && yr_compiler_add_string(compiler, text.str().c_str(), space) == 0;
+    };
+    bool ok = engine.empty() || add(engine, kEngineNamespace);
+    for (size_t i = 1; i < args.size() && ok; ++i)
+        ok = add(args[i], nullptr);
     YR_RULES* rules = nullptr;
     ok = ok && yr_compiler_get_rules(compiler, &rules) == ERROR_SUCCESS;
     yr_compiler_destroy(compiler);
