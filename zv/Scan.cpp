@@ -215,7 +215,9 @@ private:
         if (yr_scanner_create(rules, &scanner) != ERROR_SUCCESS)
             throw Failure(ExitCode::Rules, "libyara scanner");
         yr_scanner_set_callback(scanner, onScanMessage, &m_verdict);
-        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE);
+        // The bytes are our own buffers, never a mapped file that could shrink under the scan, so
+        // libyara's SIGSEGV/SIGBUS guard (a dozen signal calls per scan) has nothing to catch.
+        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE | SCAN_FLAGS_NO_TRYCATCH);
         yr_scanner_set_timeout(scanner, kScanTimeoutSeconds);
         return scanner;
     }
@@ -229,8 +231,11 @@ private:
             return false;
         const char* d = bytes.data();
         const char* end = d + bytes.size();
-        if (memmem(d, bytes.size(), "#!", 2))
-            return false;
+        // memchr for the rare '#' is several times quicker than memmem here.
+        for (auto* p = static_cast<const char*>(std::memchr(d, '#', bytes.size())); p && p + 1 < end;
+             p = static_cast<const char*>(std::memchr(p + 1, '#', size_t(end - p - 1))))
+            if (p[1] == '!')
+                return false;
         // One pass over the tags: "<?" alone may open an XML page of another
         // language, so PHP code must open with "<?php" or "<?=".
         bool opens = false;
