@@ -479,10 +479,12 @@ const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执�
 class Interpreter
 {
 public:
-    Interpreter(const Php::Tokens& tokens, std::unordered_map<std::string, Summary>& summaries,
+    // precedence: binaryPrecedence() of every token, worked out once for both passes.
+    Interpreter(const Php::Tokens& tokens, const std::vector<std::int8_t>& precedence,
+                std::unordered_map<std::string, Summary>& summaries,
                 const std::unordered_set<std::string>& formFields, bool final)
-        : t(tokens.list), parts(tokens.parts), m_summaries(summaries), m_formFields(formFields),
-          m_final(final)
+        : t(tokens.list), parts(tokens.parts), m_precedence(precedence), m_summaries(summaries),
+          m_formFields(formFields), m_final(final)
     {
         m_frames.push_back(Frame());
     }
@@ -526,7 +528,7 @@ private:
             return;
         }
         if (tok.kind == TokKind::Ident) {
-            const std::string k = lower(tok.text);
+            const std::string& k = tok.text; // lower-case already (analysePhp)
             if (is(k, "function") && p + 1 < t.size() &&
                 (t[p + 1].kind == TokKind::Ident || (is(t[p + 1].text, "&") && p + 2 < t.size()))) {
                 functionDefinition();
@@ -643,7 +645,7 @@ private:
     {
         p += 2;
         const Value source = expr(0);
-        if (!(p < t.size() && t[p].kind == TokKind::Ident && is(lower(t[p].text), "as")))
+        if (!(p < t.size() && t[p].kind == TokKind::Ident && is(t[p].text, "as")))
             return;
         ++p;
         Value item = tainted(source.taint, source.lead);
@@ -680,10 +682,11 @@ private:
         return i < t.size() && t[i].kind == TokKind::Ident && strcasecmp(t[i].text.c_str(), name) == 0;
     }
 
+public:
     static int binaryPrecedence(const Token& tok)
     {
         if (tok.kind == TokKind::Ident) {
-            const std::string k = lower(tok.text);
+            const std::string& k = tok.text;
             if (is(k, "or") || is(k, "xor") || is(k, "and"))
                 return 1;
             if (is(k, "instanceof"))
@@ -703,6 +706,7 @@ private:
         return it == kPrec.end() ? -1 : it->second;
     }
 
+private:
     Value expr(int minPrec)
     {
         if (++m_nesting > kMaxDepth || p >= t.size()) {
@@ -713,7 +717,7 @@ private:
         Value left = unary();
         while (p < t.size()) {
             const Token& op = t[p];
-            const int prec = binaryPrecedence(op);
+            const int prec = m_precedence[p];
             if (prec < 0 || prec < minPrec)
                 break;
             const std::string o = op.text;
@@ -1012,7 +1016,7 @@ private:
     Value identifier()
     {
         const Token& tok = t[p];
-        const std::string k = lower(tok.text);
+        const std::string& k = tok.text;
         if ((is(k, "array") || is(k, "list")) && isOp(p + 1, "(")) {
             p += 2;
             return arrayLiteral(")");
@@ -1097,7 +1101,7 @@ private:
             return Value();
         std::string name;
         if (t[p].kind == TokKind::Ident) {
-            name = lower(t[p].text);
+            name = t[p].text;
             ++p;
         } else if (t[p].kind == TokKind::Var) {
             ++p;
@@ -1269,7 +1273,7 @@ private:
         v.superglobal.clear();
         // A variable holding a folded name is spelt as that literal.
         if (m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
-            !(at + 1 < t.size() && binaryPrecedence(t[at + 1]) == 2)) {
+            !(at + 1 < t.size() && m_precedence[at + 1] == 2)) {
             replace(at, at + 1, "'" + v.str + "'");
             interesting = interesting || isInterestingName(v.str);
         }
@@ -1966,6 +1970,7 @@ private:
 
     const std::vector<Token>& t;
     const std::vector<std::vector<Php::StrPart>>& parts;
+    const std::vector<std::int8_t>& m_precedence;
     std::unordered_map<std::string, Summary>& m_summaries;
     const std::unordered_set<std::string>& m_formFields;
     const bool m_final;
@@ -2264,7 +2269,7 @@ Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
         return result;
     const bool hasTag = text.find("<?") != std::string::npos;
     const bool codeFirst = fromDecoding || (!hasTag && text.find('$') != std::string::npos);
-    const Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);
+    Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);
     if (tokens.list.empty())
         return result;
     const std::unordered_set<std::string> fields = formFields(text);
@@ -2272,9 +2277,19 @@ Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
     // First pass: what each function does with its parameters, and which
     // variables are written anywhere. Second pass: the findings.
     std::unordered_map<std::string, Summary> summaries;
-    Interpreter first(tokens, summaries, fields, false);
+    // PHP's names and keywords ignore case: both passes read them lower-case, and each token's
+    // weight as an operator is looked up once.
+    std::vector<std::int8_t> precedence(tokens.list.size());
+    for (size_t i = 0; i < tokens.list.size(); ++i) {
+        Token& tok = tokens.list[i];
+        if (tok.kind == TokKind::Ident)
+            for (char& c : tok.text)
+                c = char(std::tolower((unsigned char)c));
+        precedence[i] = std::int8_t(Interpreter::binaryPrecedence(tok));
+    }
+    Interpreter first(tokens, precedence, summaries, fields, false);
     first.run();
-    Interpreter second(tokens, summaries, fields, true);
+    Interpreter second(tokens, precedence, summaries, fields, true);
     second.run();
     result.findings = std::move(second.findings);
 
