@@ -202,13 +202,19 @@ void Walker::add(const std::vector<std::string>& targets)
     // Single files first, so that a folder given too leaves them out.
     std::vector<std::string> folders;
     for (const std::string& target : targets) {
-        struct stat st;
-        if (stat(target.c_str(), &st) != 0)
+        // lstat() first: for all but a link it is the stat() too, one path lookup fewer.
+        struct stat own, st;
+        const bool seen = lstat(target.c_str(), &own) == 0;
+        if (seen && !S_ISLNK(own.st_mode)) {
+            st = own;
+        } else if (stat(target.c_str(), &st) != 0) {
             m_warn("cannot read " + target + ": " + std::strerror(errno));
-        else if (S_ISDIR(st.st_mode))
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
             folders.push_back(target);
         else if (S_ISREG(st.st_mode))
-            addFile(target);
+            addFile(target, seen ? &own : nullptr);
     }
     for (const std::string& target : folders) {
         const int fd = openLong(target, kDirFlags);
@@ -230,7 +236,7 @@ void Walker::add(const std::vector<std::string>& targets)
     }
 }
 
-void Walker::addFile(const std::string& target)
+void Walker::addFile(const std::string& target, const struct stat* own)
 {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == 0 ? std::string("/") : target.substr(0, slash);
@@ -255,12 +261,10 @@ void Walker::addFile(const std::string& target)
     const Folder& folder = known->second;
     if (folder.found && !m_givenFiles.insert(EntryKey(folder.dev, folder.ino, name)).second)
         return; // given twice
-    struct stat own;
-    const bool seen = lstat(target.c_str(), &own) == 0;
-    const bool link = seen && S_ISLNK(own.st_mode);
+    const bool link = own && S_ISLNK(own->st_mode);
     bool system;
-    if (seen && !link && folder.found && !folder.resolved.empty() &&
-        std::uint64_t(own.st_dev) == folder.dev) {
+    if (own && !link && folder.found && !folder.resolved.empty() &&
+        std::uint64_t(own->st_dev) == folder.dev) {
         // A file that is no link and no mount point lies where its folder does.
         system = folder.pseudo || systemPath(folder.resolved + (folder.resolved == "/" ? "" : "/") + name);
     } else {

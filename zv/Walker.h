@@ -74,7 +74,8 @@ private:
         std::string resolved; // the folder's path as the kernel resolves it, empty if unknown
     };
 
-    void addFile(const std::string& target);
+    // own: lstat() of the target, null when it failed.
+    void addFile(const std::string& target, const struct stat* own);
     void walkTree(const std::string& root, int fd);
     void list(Frame& frame);
     bool followable(int dirFd, const char* name, struct stat& st);
