@@ -8,5 +8,8 @@ foreach(_f IN LISTS _files)
   string(APPEND _body "        {\"${_name}\", R\"zvrule(${_text})zvrule\"},\n")
 endforeach()
 string(APPEND _body "    };\n    return files;\n}\n")
+# The engine's own rule, added to every set it scans with.
+file(READ ${ENGINE_RULES} _engine)
+string(APPEND _body "\nconst char* engineRuleSource()\n{\n    return R\"zvrule(${_engine})zvrule\";\n}\n")
 file(WRITE ${OUT}.tmp "${_body}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

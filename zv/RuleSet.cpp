@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -76,7 +77,8 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Compiles the sources the filter keeps; throws on the first error.
+// Compiles the sources the filter keeps, and the engine's own rule; throws on
+// the first error.
 YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& sources,
                   const std::function<bool(const std::string&)>& keep)
 {
@@ -85,6 +87,11 @@ YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& source
         throw Failure(ExitCode::Rules, "libyara");
     CompileErrors errors;
     yr_compiler_set_callback(compiler, onCompilerMessage, &errors);
+    errors.file = "php_marks.yar";
+    if (yr_compiler_add_string(compiler, engineRuleSource(), kEngineNamespace) != 0) {
+        yr_compiler_destroy(compiler);
+        throw Failure(ExitCode::Rules, errors.text.empty() ? errors.file : errors.text);
+    }
     for (const auto& [name, text] : sources) {
         if (!keep(name))
             continue;
@@ -102,12 +109,55 @@ YR_RULES* compile(const std::vector<std::pair<std::string, std::string>>& source
     return rules;
 }
 
+struct MemoryStream
+{
+    std::string_view bytes;
+    size_t at = 0;
+};
+
+size_t readMemory(void* out, size_t size, size_t count, void* user)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    if (size == 0)
+        return 0;
+    const size_t n = std::min(count, (stream->bytes.size() - stream->at) / size);
+    std::memcpy(out, stream->bytes.data() + stream->at, n * size);
+    stream->at += n * size;
+    return n;
+}
+
+// A rule set saved at build time; null when there is none or this libyara
+// cannot read it (another version at run time), so the sources are compiled.
+YR_RULES* load(std::string_view saved)
+{
+    if (saved.empty())
+        return nullptr;
+    MemoryStream memory{saved};
+    YR_STREAM stream{};
+    stream.user_data = &memory;
+    stream.read = readMemory;
+    YR_RULES* rules = nullptr;
+    if (yr_rules_load_stream(&stream, &rules) != ERROR_SUCCESS)
+        return nullptr;
+    return rules;
+}
+
 } // namespace
 
 RuleSet::RuleSet()
 {
     if (yr_initialize() != ERROR_SUCCESS)
         throw Failure(ExitCode::Rules, "libyara");
+    const char* dir = std::getenv("ZV_RULES");
+    if (!dir || !*dir) {
+        // Loading the built-in rules costs a tenth of compiling them, which
+        // was the largest part of a small scan.
+        m_rules = load(embeddedCompiledRules(false));
+        if (m_rules) {
+            m_phpRules = load(embeddedCompiledRules(true));
+            return;
+        }
+    }
     const auto sources = ruleSources();
     m_rules = compile(sources, [](const std::string&) { return true; });
     // The rules of the other languages cost a quarter of the scan of a PHP

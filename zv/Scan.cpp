@@ -2,6 +2,7 @@
 
 #include "Decoder.h"
 #include "Description.h"
+#include "EmbeddedRules.h"
 #include "Evidence.h"
 #include "Failure.h"
 #include "MemoryBudget.h"
@@ -114,6 +115,8 @@ struct Verdict
     std::string excerpt, chain;
     bool hint = false;               // the current layer holds something worth decoding
     const LayerView* view = nullptr; // the layer being scanned
+    // What the engine's rule found in the current layer for the analysis step.
+    Analysis::Marks marks = Analysis::Marks::Unknown;
 
     bool weakerThan(bool otherConfirmed, int otherScore) const
     {
@@ -147,6 +150,11 @@ int onScanMessage(YR_SCAN_CONTEXT* context, int message, void* data, void* user)
         return CALLBACK_CONTINUE;
     auto* rule = static_cast<YR_RULE*>(data);
     auto* verdict = static_cast<Verdict*>(user);
+    if (std::strcmp(rule->identifier, kAnalysisMarksRule) == 0 &&
+        std::strcmp(rule->ns->name, kEngineNamespace) == 0) {
+        verdict->marks = Analysis::Marks::Found;
+        return CALLBACK_CONTINUE;
+    }
     const char* type = nullptr;
     const char* advice = nullptr;
     const char* level = nullptr;
@@ -285,7 +293,9 @@ private:
         if (yr_scanner_create(rules, &scanner) != ERROR_SUCCESS)
             throw Failure(ExitCode::Rules, "libyara scanner");
         yr_scanner_set_callback(scanner, onScanMessage, &m_verdict);
-        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE);
+        // The bytes are our own buffers, never a mapped file that could shrink under the scan, so
+        // libyara's SIGSEGV/SIGBUS guard (a dozen signal calls per scan) has nothing to catch.
+        yr_scanner_set_flags(scanner, SCAN_FLAGS_FAST_MODE | SCAN_FLAGS_NO_TRYCATCH);
         yr_scanner_set_timeout(scanner, kScanTimeoutSeconds);
         return scanner;
     }
@@ -299,8 +309,11 @@ private:
             return false;
         const char* d = bytes.data();
         const char* end = d + bytes.size();
-        if (memmem(d, bytes.size(), "#!", 2))
-            return false;
+        // memchr for the rare '#' is several times quicker than memmem here.
+        for (auto* p = static_cast<const char*>(std::memchr(d, '#', bytes.size())); p && p + 1 < end;
+             p = static_cast<const char*>(std::memchr(p + 1, '#', size_t(end - p - 1))))
+            if (p[1] == '!')
+                return false;
         // One pass over the tags: "<?" alone may open an XML page of another
         // language, so PHP code must open with "<?php" or "<?=".
         bool opens = false;
@@ -383,10 +396,13 @@ private:
     void scanLayer(const std::string& bytes, int depth)
     {
         m_verdict.hint = false;
+        m_verdict.marks = Analysis::Marks::Absent; // unless the engine's rule matches
         const int rc =
             yr_scanner_scan_mem(m_scanner, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         if (rc == ERROR_SCAN_TIMEOUT)
             warn("rule scan timed out at layer " + std::to_string(depth));
+        if (rc != ERROR_SUCCESS)
+            m_verdict.marks = Analysis::Marks::Unknown; // the analysis looks for itself
     }
 
     // The normaliser's text is scanned by the rules like any other layer, and
@@ -402,8 +418,11 @@ private:
         // for room in the engine's memory like a read buffer does.
         const size_t analysed = std::min(bytes.size(), kMaxAnalysedBytes);
         const size_t reserved = m_pool.acquire(analysed * kAnalysisCostPerByte);
-        Analysis::Result result = Analysis::analyse(
-            m_language, analysed == bytes.size() ? bytes : bytes.substr(0, analysed), depth > 0);
+        // The rules have just scanned these bytes (all of them, so what they
+        // missed is not in the head either).
+        Analysis::Result result =
+            Analysis::analyse(m_language, analysed == bytes.size() ? bytes : bytes.substr(0, analysed),
+                              depth > 0, m_verdict.marks);
         m_pool.give(reserved);
         for (const Analysis::Finding& f : result.findings)
             m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);

@@ -202,13 +202,19 @@ void Walker::add(const std::vector<std::string>& targets)
     // Single files first, so that a folder given too leaves them out.
     std::vector<std::string> folders;
     for (const std::string& target : targets) {
-        struct stat st;
-        if (stat(target.c_str(), &st) != 0)
+        // lstat() first: for all but a link it is the stat() too, one path lookup fewer.
+        struct stat own, st;
+        const bool seen = lstat(target.c_str(), &own) == 0;
+        if (seen && !S_ISLNK(own.st_mode)) {
+            st = own;
+        } else if (stat(target.c_str(), &st) != 0) {
             m_warn("cannot read " + target + ": " + std::strerror(errno));
-        else if (S_ISDIR(st.st_mode))
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
             folders.push_back(target);
         else if (S_ISREG(st.st_mode))
-            addFile(target);
+            addFile(target, seen ? &own : nullptr);
     }
     for (const std::string& target : folders) {
         const int fd = openLong(target, kDirFlags);
@@ -230,26 +236,49 @@ void Walker::add(const std::vector<std::string>& targets)
     }
 }
 
-void Walker::addFile(const std::string& target)
+void Walker::addFile(const std::string& target, const struct stat* own)
 {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == 0 ? std::string("/") : target.substr(0, slash);
     const std::string name = target.substr(slash + 1);
-    struct stat dirSt, own;
-    if (stat(dir.c_str(), &dirSt) == 0 &&
-        !m_givenFiles.insert(EntryKey(dirSt.st_dev, dirSt.st_ino, name)).second)
+    auto known = m_folders.find(dir);
+    if (known == m_folders.end()) {
+        Folder folder;
+        struct stat dirSt;
+        if (stat(dir.c_str(), &dirSt) == 0) {
+            folder.found = true;
+            folder.dev = dirSt.st_dev;
+            folder.ino = dirSt.st_ino;
+            const int dirFd = open(dir.c_str(), O_PATH | O_CLOEXEC);
+            if (dirFd >= 0) {
+                folder.pseudo = pseudoFileSystem(dirFd);
+                folder.resolved = resolvedPath(dirFd);
+                close(dirFd);
+            }
+        }
+        known = m_folders.emplace(dir, std::move(folder)).first;
+    }
+    const Folder& folder = known->second;
+    if (folder.found && !m_givenFiles.insert(EntryKey(folder.dev, folder.ino, name)).second)
         return; // given twice
-    const int fd = open(target.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    const bool system = pseudoFileSystem(fd) || systemPath(resolvedPath(fd));
-    close(fd);
+    const bool link = own && S_ISLNK(own->st_mode);
+    bool system;
+    if (own && !link && folder.found && !folder.resolved.empty() &&
+        std::uint64_t(own->st_dev) == folder.dev) {
+        // A file that is no link and no mount point lies where its folder does.
+        system = folder.pseudo || systemPath(folder.resolved + (folder.resolved == "/" ? "" : "/") + name);
+    } else {
+        const int fd = open(target.c_str(), O_PATH | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        system = pseudoFileSystem(fd) || systemPath(resolvedPath(fd));
+        close(fd);
+    }
     if (system) {
         m_warn("system file, not scanned: " + target);
         return;
     }
     // A file named on the command line is scanned whatever its name.
-    const bool link = lstat(target.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     deliver(WalkEntry{target, link});
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 // What the walk hands to the scanner: one regular file, by the path the user
@@ -64,8 +65,17 @@ public:
 private:
     struct Frame;
     using EntryKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+    // What addFile needs of the folder of a file given by name.
+    struct Folder
+    {
+        bool found = false; // stat() succeeded
+        std::uint64_t dev = 0, ino = 0;
+        bool pseudo = false;  // on a kernel pseudo file system
+        std::string resolved; // the folder's path as the kernel resolves it, empty if unknown
+    };
 
-    void addFile(const std::string& target);
+    // own: lstat() of the target, null when it failed.
+    void addFile(const std::string& target, const struct stat* own);
     void walkTree(const std::string& root, int fd);
     void list(Frame& frame);
     bool followable(int dirFd, const char* name, struct stat& st);
@@ -79,6 +89,8 @@ private:
     std::vector<WalkEntry> m_entries;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_visited;
     std::set<EntryKey> m_givenFiles; // files named as targets, by folder and name
-    std::string m_path;              // the folder being walked
+    // Files given one by one mostly share their folders: each is looked up once.
+    std::unordered_map<std::string, Folder> m_folders;
+    std::string m_path; // the folder being walked
     size_t m_unreadable = 0;
 };

@@ -3,7 +3,8 @@
 #   zv deepscan  vs  yara -r -p 2          over /usr/share/mediawiki
 #   zv scan      vs  yara -p 2 --scan-list over the same list of script files
 # Prints the wall times (best of a few runs, after a warm-up) and the ratios;
-# the goal is a ratio of at most 1.3. zv's figures include the MD5 of every
+# the goal is a ratio of at most 0.8. The CPU seconds (user + system, median of
+# the runs) follow, steadier than wall times on a shared machine. zv's figures include the MD5 of every
 # detection and all data.db work. Then the engine's peak memory on a few
 # decoding bombs (generated here) and on the tree, and the report times.
 #   bash bench/zv/run.sh <build dir> [tree]
@@ -38,6 +39,17 @@ best() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# median CPU seconds (user + system) of $runs runs of the command
+cpu() {
+  local times=()
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$work"/data.db*
+    (cd "$work" && /usr/bin/time -f '%U %S' -o "$work/cpu" "$@" >/dev/null 2>&1) || true
+    times+=("$(awk '{ printf "%.2f", $1 + $2 }' "$work/cpu")")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
 # The script files a normal scan looks at (the engine's extension list).
 find "$tree" -type f -regextype posix-extended -iregex \
   '.*\.(php[2-8]?|pht|phtm|phtml|phps|phar|inc|module|jspx?|jspf|jsw|jsv|jhtml|aspx?|asa|asax|ascx|ashx|asmx|axd|cer|cdx|cshtml|vbhtml|soap|cfml?|cfc|cgi|pl|shtml|stm)' \
@@ -64,6 +76,16 @@ printf '%-44s %8s s   ratio %s (vs -N: %s)\n' "zv deepscan" "$zv_deep" "$(ratio 
   "$(ratio "$zv_deep" "$yara_deep_nofollow")"
 printf '%-44s %8s s\n' "yara -p 2 --scan-list scripts (baseline)" "$yara_list"
 printf '%-44s %8s s   ratio %s\n' "zv scan scripts" "$zv_list" "$(ratio "$zv_list" "$yara_list")"
+if [[ -x /usr/bin/time ]]; then
+  yara_deep_cpu=$(cpu yara -r -p 2 "${rules[@]}" "$tree")
+  zv_deep_cpu=$(cpu "$zv" deepscan "$tree")
+  yara_list_cpu=$(cpu yara -p 2 --scan-list "${rules[@]}" "$work/scripts.txt")
+  zv_list_cpu=$(cpu "$zv" scan "${scripts[@]}")
+  printf '%-44s %8s s   zv %s s, ratio %s\n' "CPU yara -r -p 2 / zv deepscan" "$yara_deep_cpu" "$zv_deep_cpu" \
+    "$(ratio "$zv_deep_cpu" "$yara_deep_cpu")"
+  printf '%-44s %8s s   zv %s s, ratio %s\n' "CPU yara --scan-list / zv scan" "$yara_list_cpu" "$zv_list_cpu" \
+    "$(ratio "$zv_list_cpu" "$yara_list_cpu")"
+fi
 
 # Peak memory (the engine's own ru_maxrss): on a tree and on a few decoding
 # bombs, small PHP files whose nested gzinflate(base64_decode()) layers unfold

@@ -2,9 +2,13 @@
 // assembles at run time, and which flows of request input to a sink make a
 // finding (and which look-alikes in ordinary code must not).
 
+#include "EmbeddedRules.h"
+#include "RuleSet.h"
 #include "analysis/Analysis.h"
 
 #include <QTest>
+#include <cstring>
+#include <yara.h>
 
 namespace {
 
@@ -51,6 +55,27 @@ QByteArray gluedLines(const QByteArray& blob)
 Analysis::Result analyse(const QByteArray& code, bool fromDecoding = false)
 {
     return Analysis::analyse(Analysis::Language::Php, code.toStdString(), fromDecoding);
+}
+
+int onMarks(YR_SCAN_CONTEXT*, int message, void* data, void* user)
+{
+    const auto* rule = static_cast<const YR_RULE*>(data);
+    if (message == CALLBACK_MSG_RULE_MATCHING && std::strcmp(rule->identifier, kAnalysisMarksRule) == 0)
+        *static_cast<Analysis::Marks*>(user) = Analysis::Marks::Found;
+    return CALLBACK_CONTINUE;
+}
+
+// The analysis as the engine runs it: told by its rule pass over the same
+// text (the built-in PHP set) whether the text holds a mark worth analysing.
+Analysis::Result analyseAfterRules(const QByteArray& code, bool fromDecoding = false)
+{
+    static const RuleSet rules;
+    Analysis::Marks marks = Analysis::Marks::Absent;
+    const std::string text = code.toStdString();
+    if (yr_rules_scan_mem(rules.phpRules(), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                          SCAN_FLAGS_FAST_MODE, onMarks, &marks, 0) != ERROR_SUCCESS)
+        return {};
+    return Analysis::analyse(Analysis::Language::Php, text, fromDecoding, marks);
 }
 
 QString rulesOf(const Analysis::Result& r)
@@ -122,8 +147,11 @@ void TestZvPhpAnalysis::folding()
 {
     QFETCH(QByteArray, code);
     QFETCH(QByteArray, spelt);
-    const Analysis::Result r = analyse(code, QByteArray(QTest::currentDataTag()).startsWith("decoded"));
+    const bool decoded = QByteArray(QTest::currentDataTag()).startsWith("decoded");
+    const Analysis::Result r = analyse(code, decoded);
     QVERIFY2(QByteArray::fromStdString(r.normalised).contains(spelt), r.normalised.c_str());
+    // The engine's rule finds every mark the analysis looks for by itself.
+    QCOMPARE(analyseAfterRules(code, decoded).normalised, r.normalised);
 }
 
 void TestZvPhpAnalysis::flows_data()
@@ -263,6 +291,7 @@ void TestZvPhpAnalysis::flows()
     QFETCH(QByteArray, code);
     QFETCH(QString, rules);
     QCOMPARE(rulesOf(analyse(code)), rules);
+    QCOMPARE(rulesOf(analyseAfterRules(code)), rules);
 }
 
 void TestZvPhpAnalysis::findingsAreWellFormed()

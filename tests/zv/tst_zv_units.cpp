@@ -6,16 +6,19 @@
 #include "ZvTestSupport.h"
 
 #include "Decoder.h"
+#include "EmbeddedRules.h"
 #include "EngineContract.h"
 #include "MachineId.h"
 #include "PathText.h"
 #include "Report.h"
+#include "RuleSet.h"
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
+#include <yara.h>
 
 class TestZvUnits : public QObject
 {
@@ -39,6 +42,7 @@ private slots:
     void csvQuoting();
     void machineIdentifierIsStable();
     void rulesLoadInYara();
+    void compiledRulesMatchSources();
     void ruleMetadata();
 };
 
@@ -307,6 +311,45 @@ void TestZvUnits::rulesLoadInYara()
     all.start("yara", files + QStringList{"/dev/null"});
     QVERIFY(all.waitForFinished(30000));
     QVERIFY2(all.exitCode() == 0, all.readAllStandardError().constData());
+}
+
+namespace {
+
+QStringList ruleNames(YR_RULES* rules)
+{
+    QStringList names;
+    const YR_RULE* rule;
+    yr_rules_foreach(rules, rule)
+    {
+        names << QString::fromUtf8(rule->identifier);
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void TestZvUnits::compiledRulesMatchSources()
+{
+    // The rule sets compiled at build time are the ones the sources give: the
+    // full set and the one for plain PHP pages (no other language's rules).
+    QVERIFY(!embeddedCompiledRules(false).empty());
+    QVERIFY(!embeddedCompiledRules(true).empty());
+    qunsetenv("ZV_RULES");
+    QStringList loadedAll, loadedPhp;
+    {
+        const RuleSet built; // loaded from the saved sets
+        loadedAll = ruleNames(built.rules());
+        loadedPhp = ruleNames(built.phpRules());
+    }
+    qputenv("ZV_RULES", ZV_RULES_DIR);
+    const RuleSet fromSources;
+    qunsetenv("ZV_RULES");
+    QCOMPARE(loadedAll, ruleNames(fromSources.rules()));
+    QCOMPARE(loadedPhp, ruleNames(fromSources.phpRules()));
+    QVERIFY(loadedPhp.size() < loadedAll.size());
+    QVERIFY(loadedPhp.contains("zv_decode_hint"));
+    QVERIFY(!loadedPhp.contains("zv_jsp_cmd_shell"));
 }
 
 void TestZvUnits::ruleMetadata()

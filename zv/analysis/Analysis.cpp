@@ -176,11 +176,11 @@ Language languageOf(const std::string& path, const std::string& content)
     return languageByContent(content);
 }
 
-Result analyse(Language language, const std::string& text, bool fromDecoding)
+Result analyse(Language language, const std::string& text, bool fromDecoding, Marks marks)
 {
     switch (language) {
     case Language::Php:
-        return analysePhp(text, fromDecoding);
+        return analysePhp(text, fromDecoding, marks);
     case Language::Jsp:
         return analyseJsp(text, fromDecoding);
     case Language::Asp:

@@ -45,8 +45,19 @@ struct Result
     std::vector<Finding> findings;
 };
 
+// What the rules' pass over the same text found of the marks that make it
+// worth analysing (the engine's rule zv_php_analysis_marks): Unknown when the
+// rules did not look (or gave up), so the analysis looks for itself.
+enum class Marks
+{
+    Unknown,
+    Found,
+    Absent,
+};
+
 // fromDecoding: the text came out of a decoded layer (deepscan), so it may be
 // code without its opening tag.
-Result analyse(Language language, const std::string& text, bool fromDecoding = false);
+Result analyse(Language language, const std::string& text, bool fromDecoding = false,
+               Marks marks = Marks::Unknown);
 
 } // namespace Analysis

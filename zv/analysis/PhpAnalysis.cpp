@@ -4,6 +4,7 @@
 #include "PhpTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,14 @@ namespace {
 
 using Php::Token;
 using Php::TokKind;
+
+// A text against a literal: the length first, then a comparison the compiler
+// inlines (std::string == const char* measures the literal and calls out, a
+// tenth of the analysis on ordinary code).
+template <size_t N> inline bool is(const std::string& s, const char (&literal)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
 
 constexpr size_t kMaxTokens = 2'000'000;
 constexpr size_t kMaxKnown = 64 * 1024;          // longest string we keep as known
@@ -124,7 +133,7 @@ bool isPrintable(const std::string& s, size_t maxLen)
 // Functions that run their argument as PHP code, or as a shell command.
 bool isCodeSink(const std::string& f)
 {
-    return f == "eval" || f == "assert" || f == "create_function";
+    return is(f, "eval") || is(f, "assert") || is(f, "create_function");
 }
 
 bool isCommandSink(const std::string& f)
@@ -161,7 +170,8 @@ bool isInterestingName(const std::string& name)
                                                           "getallheaders",
                                                           "php://input"};
     return isCodeSink(f) || isCommandSink(f) || callbackIndex(f) != -2 || kMore.count(f) ||
-           (passesThrough(f) && f != "implode" && f != "join" && f != "sprintf" && f != "explode");
+           (passesThrough(f) && !is(f, "implode") && !is(f, "join") && !is(f, "sprintf") &&
+            !is(f, "explode"));
 }
 
 // Callbacks: the argument holding the callback, -1 for the last one.
@@ -469,10 +479,12 @@ const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执�
 class Interpreter
 {
 public:
-    Interpreter(const Php::Tokens& tokens, std::unordered_map<std::string, Summary>& summaries,
+    // precedence: binaryPrecedence() of every token, worked out once for both passes.
+    Interpreter(const Php::Tokens& tokens, const std::vector<std::int8_t>& precedence,
+                std::unordered_map<std::string, Summary>& summaries,
                 const std::unordered_set<std::string>& formFields, bool final)
-        : t(tokens.list), parts(tokens.parts), m_summaries(summaries), m_formFields(formFields),
-          m_final(final)
+        : t(tokens.list), parts(tokens.parts), m_precedence(precedence), m_summaries(summaries),
+          m_formFields(formFields), m_final(final)
     {
         m_frames.push_back(Frame());
     }
@@ -503,12 +515,12 @@ private:
     void statement()
     {
         const Token& tok = t[p];
-        if (tok.kind == TokKind::Op && tok.text == "{") {
+        if (tok.kind == TokKind::Op && is(tok.text, "{")) {
             ++m_depth;
             ++p;
             return;
         }
-        if (tok.kind == TokKind::Op && tok.text == "}") {
+        if (tok.kind == TokKind::Op && is(tok.text, "}")) {
             --m_depth;
             ++p;
             if (m_frames.size() > 1 && m_depth <= m_frames.back().depth)
@@ -516,21 +528,21 @@ private:
             return;
         }
         if (tok.kind == TokKind::Ident) {
-            const std::string k = lower(tok.text);
-            if (k == "function" && p + 1 < t.size() &&
-                (t[p + 1].kind == TokKind::Ident || (t[p + 1].text == "&" && p + 2 < t.size()))) {
+            const std::string& k = tok.text; // lower-case already (analysePhp)
+            if (is(k, "function") && p + 1 < t.size() &&
+                (t[p + 1].kind == TokKind::Ident || (is(t[p + 1].text, "&") && p + 2 < t.size()))) {
                 functionDefinition();
                 return;
             }
-            if ((k == "while" && isOp(p + 1, "(") && p + 3 < t.size() && isOp(p + 3, ")") &&
-                 (t[p + 2].text == "1" || strcasecmp(t[p + 2].text.c_str(), "true") == 0)) ||
-                (k == "for" && isOp(p + 1, "(") && isOp(p + 2, ";") && isOp(p + 3, ";")))
+            if ((is(k, "while") && isOp(p + 1, "(") && p + 3 < t.size() && isOp(p + 3, ")") &&
+                 (is(t[p + 2].text, "1") || strcasecmp(t[p + 2].text.c_str(), "true") == 0)) ||
+                (is(k, "for") && isOp(p + 1, "(") && isOp(p + 2, ";") && isOp(p + 3, ";")))
                 endlessLoop = true;
-            if (k == "foreach" && isOp(p + 1, "(")) {
+            if (is(k, "foreach") && isOp(p + 1, "(")) {
                 foreachHead();
                 return;
             }
-            if (k == "global") {
+            if (is(k, "global")) {
                 ++p;
                 while (p < t.size() && t[p].kind == TokKind::Var) {
                     auto& globals = m_frames.front().vars;
@@ -543,7 +555,7 @@ private:
                 }
                 return;
             }
-            if (k == "return") {
+            if (is(k, "return")) {
                 ++p;
                 Value v = expr(0);
                 if (m_frames.size() > 1) {
@@ -554,7 +566,7 @@ private:
                 return;
             }
             // A branch without braces: the one statement it guards may not run.
-            if ((k == "if" || k == "elseif" || k == "while") && isOp(p + 1, "(") && m_guarded < 32) {
+            if ((is(k, "if") || is(k, "elseif") || is(k, "while")) && isOp(p + 1, "(") && m_guarded < 32) {
                 ++p;
                 primary(); // the condition, read for its calls
                 if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
@@ -564,7 +576,7 @@ private:
                 }
                 return;
             }
-            if (k == "else" && p + 1 < t.size() && !isOp(p + 1, "{") && !isOp(p + 1, ":") &&
+            if (is(k, "else") && p + 1 < t.size() && !isOp(p + 1, "{") && !isOp(p + 1, ":") &&
                 !isIdent(p + 1, "if") && m_guarded < 32) {
                 ++p;
                 ++m_guarded;
@@ -572,14 +584,15 @@ private:
                 --m_guarded;
                 return;
             }
-            if (k == "echo" || k == "print" || k == "else" || k == "do" || k == "try" || k == "case" ||
-                k == "default" || k == "as" || k == "static" || k == "public" || k == "private" ||
-                k == "protected" || k == "final" || k == "abstract" || k == "var" || k == "const" ||
-                k == "namespace" || k == "use" || k == "finally" || k == "throw") {
+            if (is(k, "echo") || is(k, "print") || is(k, "else") || is(k, "do") || is(k, "try") ||
+                is(k, "case") || is(k, "default") || is(k, "as") || is(k, "static") || is(k, "public") ||
+                is(k, "private") || is(k, "protected") || is(k, "final") || is(k, "abstract") ||
+                is(k, "var") || is(k, "const") || is(k, "namespace") || is(k, "use") || is(k, "finally") ||
+                is(k, "throw")) {
                 ++p;
                 return;
             }
-            if ((k == "class" || k == "interface" || k == "trait") && p + 1 < t.size()) {
+            if ((is(k, "class") || is(k, "interface") || is(k, "trait")) && p + 1 < t.size()) {
                 // Skip the head; the body's methods are read as functions.
                 while (p < t.size() && !isOp(p, "{") && !isOp(p, ";"))
                     ++p;
@@ -632,7 +645,7 @@ private:
     {
         p += 2;
         const Value source = expr(0);
-        if (!(p < t.size() && t[p].kind == TokKind::Ident && lower(t[p].text) == "as"))
+        if (!(p < t.size() && t[p].kind == TokKind::Ident && is(t[p].text, "as")))
             return;
         ++p;
         Value item = tainted(source.taint, source.lead);
@@ -654,9 +667,14 @@ private:
 
     // Expressions -----------------------------------------------------------
 
-    bool isOp(size_t i, const char* op) const
+    template <size_t N> bool isOp(size_t i, const char (&op)[N]) const
     {
-        return i < t.size() && t[i].kind == TokKind::Op && t[i].text[0] == op[0] && t[i].text == op;
+        return i < t.size() && t[i].kind == TokKind::Op && is(t[i].text, op);
+    }
+
+    bool isOpText(size_t i, const char* op) const
+    {
+        return i < t.size() && t[i].kind == TokKind::Op && t[i].text == op;
     }
 
     bool isIdent(size_t i, const char* name) const
@@ -664,13 +682,14 @@ private:
         return i < t.size() && t[i].kind == TokKind::Ident && strcasecmp(t[i].text.c_str(), name) == 0;
     }
 
+public:
     static int binaryPrecedence(const Token& tok)
     {
         if (tok.kind == TokKind::Ident) {
-            const std::string k = lower(tok.text);
-            if (k == "or" || k == "xor" || k == "and")
+            const std::string& k = tok.text;
+            if (is(k, "or") || is(k, "xor") || is(k, "and"))
                 return 1;
-            if (k == "instanceof")
+            if (is(k, "instanceof"))
                 return 16;
             return -1;
         }
@@ -687,6 +706,7 @@ private:
         return it == kPrec.end() ? -1 : it->second;
     }
 
+private:
     Value expr(int minPrec)
     {
         if (++m_nesting > kMaxDepth || p >= t.size()) {
@@ -697,7 +717,7 @@ private:
         Value left = unary();
         while (p < t.size()) {
             const Token& op = t[p];
-            const int prec = binaryPrecedence(op);
+            const int prec = m_precedence[p];
             if (prec < 0 || prec < minPrec)
                 break;
             const std::string o = op.text;
@@ -709,13 +729,13 @@ private:
                     ++p; // =& reference
                 Value rhs = expr(2);
                 Value result;
-                if (o == "=")
+                if (is(o, "="))
                     result = rhs;
-                else if (o == ".=")
+                else if (is(o, ".="))
                     result = concat(current(left), rhs);
-                else if (o == "^=" || o == "|=" || o == "&=")
+                else if (is(o, "^=") || is(o, "|=") || is(o, "&="))
                     result = bitwise(o[0], current(left), rhs);
-                else if (o == "?\?=")
+                else if (is(o, "?\?="))
                     result = merge(current(left), rhs);
                 else
                     result = tainted(current(left).taint | rhs.taint, false);
@@ -724,7 +744,7 @@ private:
                 left = result;
                 continue;
             }
-            if (o == "?") {
+            if (is(o, "?")) {
                 ++p;
                 Value a = left;
                 if (!isOp(p, ":"))
@@ -736,15 +756,16 @@ private:
                 continue;
             }
             ++p;
-            const bool rightAssoc = o == "??" || o == "**";
+            const bool rightAssoc = is(o, "??") || is(o, "**");
             Value right = expr(rightAssoc ? prec : prec + 1);
-            if (o == ".")
+            if (is(o, "."))
                 left = concat(left, right);
-            else if (o == "^" || o == "|" || o == "&")
+            else if (is(o, "^") || is(o, "|") || is(o, "&"))
                 left = bitwise(o[0], left, right);
-            else if (o == "??")
+            else if (is(o, "??"))
                 left = merge(left, right);
-            else if (o == "+" || o == "-" || o == "*" || o == "/" || o == "%" || o == "<<" || o == ">>")
+            else if (is(o, "+") || is(o, "-") || is(o, "*") || is(o, "/") || is(o, "%") || is(o, "<<") ||
+                     is(o, ">>"))
                 left = arithmetic(o, left, right);
             else
                 left = Value(); // comparisons and logic give a boolean
@@ -793,23 +814,23 @@ private:
         const Token& tok = t[p];
         if (tok.kind == TokKind::Op) {
             const std::string& o = tok.text;
-            if (o == "@" || o == "&" || o == "...") {
+            if (is(o, "@") || is(o, "&") || is(o, "...")) {
                 ++p;
                 return unary();
             }
-            if (o == "!") {
+            if (is(o, "!")) {
                 ++p;
                 unary();
                 return Value();
             }
-            if (o == "-" || o == "+") {
+            if (is(o, "-") || is(o, "+")) {
                 ++p;
                 Value v = unary();
                 if (v.known && v.isNum)
-                    return numberValue(o == "-" ? -v.num : v.num);
+                    return numberValue(is(o, "-") ? -v.num : v.num);
                 return tainted(v.taint, false);
             }
-            if (o == "~") {
+            if (is(o, "~")) {
                 const size_t start = p++;
                 Value v = unary();
                 if (v.known && v.isNum)
@@ -824,7 +845,7 @@ private:
                 }
                 return tainted(v.taint, false);
             }
-            if (o == "++" || o == "--") {
+            if (is(o, "++") || is(o, "--")) {
                 ++p;
                 unary();
                 return Value();
@@ -832,7 +853,7 @@ private:
             if (o.size() > 2 && o[0] == '(' && o.back() == ')') { // a cast
                 ++p;
                 Value v = unary();
-                if (o == "(string)" || o == "(binary)" || o == "(array)" || o == "(object)") {
+                if (is(o, "(string)") || is(o, "(binary)") || is(o, "(array)") || is(o, "(object)")) {
                     v.lvalue = false;
                     return v;
                 }
@@ -874,7 +895,7 @@ private:
             break;
         }
         const std::string& o = tok.text;
-        if (o == "$" && isOp(p + 1, "{")) {
+        if (is(o, "$") && isOp(p + 1, "{")) {
             const size_t start = p;
             p += 2;
             Value name = expr(0);
@@ -888,14 +909,14 @@ private:
             }
             return tainted(name.taint, false);
         }
-        if (o == "$" && p + 1 < t.size() && (t[p + 1].kind == TokKind::Var || isOp(p + 1, "$"))) {
+        if (is(o, "$") && p + 1 < t.size() && (t[p + 1].kind == TokKind::Var || isOp(p + 1, "$"))) {
             ++p;
             Value name = unary();
             if (name.known && isIdentifier(name.str))
                 return readVariable(name.str, p);
             return Value();
         }
-        if (o == "(") {
+        if (is(o, "(")) {
             ++p;
             Value v = expr(0);
             while (p < t.size() && !isOp(p, ")") && !isOp(p, ";") && !isOp(p, "{") && !isOp(p, "}")) {
@@ -909,7 +930,7 @@ private:
             v.lvalue = false;
             return v;
         }
-        if (o == "[") {
+        if (is(o, "[")) {
             ++p;
             return arrayLiteral("]");
         }
@@ -928,7 +949,7 @@ private:
                 Value base = readVariable(piece.text.substr(0, piece.text.size() - 2), at);
                 part = tainted(base.taint, base.lead);
                 if (!base.superglobal.empty())
-                    part = tainted(base.superglobal == "_FILES" ? Files : Input);
+                    part = tainted(is(base.superglobal, "_FILES") ? Files : Input);
             } else {
                 part = readVariable(piece.text, at);
             }
@@ -945,7 +966,7 @@ private:
         Value v;
         v.known = false;
         auto elems = std::make_shared<std::vector<Value>>();
-        while (p < t.size() && !isOp(p, close)) {
+        while (p < t.size() && !isOpText(p, close)) {
             const size_t before = p;
             Value e = expr(0);
             if (isOp(p, "=>")) {
@@ -958,7 +979,7 @@ private:
                 elems->push_back(e);
             if (isOp(p, ","))
                 ++p;
-            else if (p == before || !isOp(p, close))
+            else if (p == before || !isOpText(p, close))
                 ++p;
         }
         if (p < t.size())
@@ -995,12 +1016,12 @@ private:
     Value identifier()
     {
         const Token& tok = t[p];
-        const std::string k = lower(tok.text);
-        if ((k == "array" || k == "list") && isOp(p + 1, "(")) {
+        const std::string& k = tok.text;
+        if ((is(k, "array") || is(k, "list")) && isOp(p + 1, "(")) {
             p += 2;
             return arrayLiteral(")");
         }
-        if (k == "new") {
+        if (is(k, "new")) {
             ++p;
             Value v;
             v.object = true;
@@ -1014,7 +1035,7 @@ private:
             }
             return v;
         }
-        if (k == "function" || k == "fn") {
+        if (is(k, "function") || is(k, "fn")) {
             // A closure: skip its head, the body is read where it stands.
             ++p;
             if (isOp(p, "&"))
@@ -1030,13 +1051,14 @@ private:
             }
             return Value();
         }
-        if (k == "include" || k == "include_once" || k == "require" || k == "require_once") {
+        if (is(k, "include") || is(k, "include_once") || is(k, "require") || is(k, "require_once")) {
             ++p;
             Value v = expr(3);
             includeSink(v);
             return Value();
         }
-        if (k == "print" || k == "clone" || k == "yield" || k == "echo" || k == "return" || k == "throw") {
+        if (is(k, "print") || is(k, "clone") || is(k, "yield") || is(k, "echo") || is(k, "return") ||
+            is(k, "throw")) {
             ++p;
             expr(3);
             return Value();
@@ -1079,7 +1101,7 @@ private:
             return Value();
         std::string name;
         if (t[p].kind == TokKind::Ident) {
-            name = lower(t[p].text);
+            name = t[p].text;
             ++p;
         } else if (t[p].kind == TokKind::Var) {
             ++p;
@@ -1120,30 +1142,30 @@ private:
             if (tok.kind != TokKind::Op)
                 return v;
             const std::string& o = tok.text;
-            if (o == "[" ||
-                (o == "{" && v.lvalue && p > 0 && (t[p - 1].kind == TokKind::Var || isOp(p - 1, "]")))) {
-                const char* close = o == "[" ? "]" : "}";
+            if (is(o, "[") ||
+                (is(o, "{") && v.lvalue && p > 0 && (t[p - 1].kind == TokKind::Var || isOp(p - 1, "]")))) {
+                const char* close = is(o, "[") ? "]" : "}";
                 ++p;
-                Value key = isOp(p, close) ? Value() : expr(0);
+                Value key = isOpText(p, close) ? Value() : expr(0);
                 const bool append = p > 0 && isOp(p - 1, "[");
-                if (isOp(p, close))
+                if (isOpText(p, close))
                     ++p;
                 v = element(v, key, append);
                 continue;
             }
-            if (o == "->" || o == "?->" || o == "::") {
+            if (is(o, "->") || is(o, "?->") || is(o, "::")) {
                 ++p;
                 v = member();
                 continue;
             }
-            if (o == "(") {
+            if (is(o, "(")) {
                 const size_t calleeEnd = p;
                 ++p;
                 std::vector<Value> args = arguments();
                 v = dynamicCall(v, args, start, calleeEnd);
                 continue;
             }
-            if (o == "++" || o == "--") {
+            if (is(o, "++") || is(o, "--")) {
                 ++p;
                 return Value();
             }
@@ -1155,18 +1177,18 @@ private:
     {
         Value r;
         if (!base.superglobal.empty()) {
-            if (base.superglobal == "GLOBALS") {
+            if (is(base.superglobal, "GLOBALS")) {
                 if (key.known && sourceOf(key.str, r))
                     return r;
                 return Value();
             }
-            if (base.superglobal == "_SERVER") {
-                if (key.known && (key.str.compare(0, 5, "HTTP_") == 0 || key.str == "QUERY_STRING"))
+            if (is(base.superglobal, "_SERVER")) {
+                if (key.known && (key.str.compare(0, 5, "HTTP_") == 0 || is(key.str, "QUERY_STRING")))
                     return tainted(Input);
                 return Value();
             }
-            r = tainted(base.superglobal == "_FILES" || base.superglobal == "HTTP_POST_FILES" ? Files
-                                                                                              : Input);
+            r = tainted(is(base.superglobal, "_FILES") || is(base.superglobal, "HTTP_POST_FILES") ? Files
+                                                                                                  : Input);
             return r;
         }
         const std::string keyText = append ? "*" : (key.known ? key.str : "*");
@@ -1197,18 +1219,18 @@ private:
     {
         static const std::unordered_set<std::string> kInput = {
             "_GET", "_POST", "_REQUEST", "_COOKIE", "HTTP_GET_VARS", "HTTP_POST_VARS", "HTTP_COOKIE_VARS"};
-        if (kInput.count(name) || name == "_FILES" || name == "HTTP_POST_FILES" || name == "_SERVER" ||
-            name == "GLOBALS") {
+        if (kInput.count(name) || is(name, "_FILES") || is(name, "HTTP_POST_FILES") || is(name, "_SERVER") ||
+            is(name, "GLOBALS")) {
             out = Value();
             out.superglobal = name;
-            out.taint = name == "_SERVER" || name == "GLOBALS"
+            out.taint = is(name, "_SERVER") || is(name, "GLOBALS")
                             ? 0u
-                            : (name == "_FILES" || name == "HTTP_POST_FILES" ? std::uint32_t(Files)
-                                                                             : std::uint32_t(Input));
+                            : (is(name, "_FILES") || is(name, "HTTP_POST_FILES") ? std::uint32_t(Files)
+                                                                                 : std::uint32_t(Input));
             out.lead = out.taint != 0;
             return true;
         }
-        if (name == "HTTP_RAW_POST_DATA") {
+        if (is(name, "HTTP_RAW_POST_DATA")) {
             out = tainted(Input);
             return true;
         }
@@ -1229,7 +1251,7 @@ private:
         Value v;
         if (sourceOf(name, v))
             return v;
-        if (name == "this")
+        if (is(name, "this"))
             return Value();
         if (VarState* state = findVar(name)) {
             // Long known texts count against the budget each time they are
@@ -1251,7 +1273,7 @@ private:
         v.superglobal.clear();
         // A variable holding a folded name is spelt as that literal.
         if (m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
-            !(at + 1 < t.size() && binaryPrecedence(t[at + 1]) == 2)) {
+            !(at + 1 < t.size() && m_precedence[at + 1] == 2)) {
             replace(at, at + 1, "'" + v.str + "'");
             interesting = interesting || isInterestingName(v.str);
         }
@@ -1315,7 +1337,7 @@ private:
         state.v.known = false;
         state.v.taint |= value.taint;
         state.v.lead = state.v.lead || value.lead;
-        if (key == "*") {
+        if (is(key, "*")) {
             if (!state.v.arr)
                 state.v.arr = std::make_shared<std::vector<Value>>();
             else if (state.v.arr.use_count() > 1)
@@ -1408,19 +1430,19 @@ private:
         if (na && nb) {
             x = a.isNum ? a.num : x;
             y = b.isNum ? b.num : y;
-            if (op == "+")
+            if (is(op, "+"))
                 return numberValue(x + y);
-            if (op == "-")
+            if (is(op, "-"))
                 return numberValue(x - y);
-            if (op == "*")
+            if (is(op, "*"))
                 return numberValue(x * y);
-            if (op == "/" && y != 0)
+            if (is(op, "/") && y != 0)
                 return numberValue(x / y);
-            if (op == "%" && y != 0)
+            if (is(op, "%") && y != 0)
                 return numberValue(x % y);
-            if (op == "<<" && y >= 0 && y < 63)
+            if (is(op, "<<") && y >= 0 && y < 63)
                 return numberValue(x << y);
-            if (op == ">>" && y >= 0 && y < 63)
+            if (is(op, ">>") && y >= 0 && y < 63)
                 return numberValue(x >> y);
         }
         return Value();
@@ -1452,17 +1474,17 @@ private:
             out = knownString(std::move(s), true);
             return true;
         };
-        if (f == "chr" && a.known) {
+        if (is(f, "chr") && a.known) {
             long long n = a.isNum ? a.num : 0;
             if (!a.isNum && !numericText(a.str, n))
                 return false;
             return done(std::string(1, char(((n % 256) + 256) % 256)));
         }
-        if (f == "ord" && a.known && !a.str.empty() && !a.isNum) {
+        if (is(f, "ord") && a.known && !a.str.empty() && !a.isNum) {
             out = numberValue((unsigned char)a.str[0]);
             return true;
         }
-        if ((f == "implode" || f == "join")) {
+        if ((is(f, "implode") || is(f, "join"))) {
             const Value* glue = nullptr;
             const Value* list = nullptr;
             if (args.size() == 1)
@@ -1489,40 +1511,41 @@ private:
         if (!a.known)
             return false;
         const std::string& s = a.str;
-        if (f == "strrev")
+        if (is(f, "strrev"))
             return done(std::string(s.rbegin(), s.rend()));
-        if (f == "str_rot13")
+        if (is(f, "str_rot13"))
             return done(Decoder::rot13(s));
-        if (f == "strtolower" || f == "strtoupper") {
+        if (is(f, "strtolower") || is(f, "strtoupper")) {
             std::string r = s;
             for (char& c : r)
-                c = char(f == "strtolower" ? std::tolower((unsigned char)c) : std::toupper((unsigned char)c));
+                c = char(is(f, "strtolower") ? std::tolower((unsigned char)c)
+                                             : std::toupper((unsigned char)c));
             return done(std::move(r));
         }
-        if (f == "ucfirst" && !s.empty()) {
+        if (is(f, "ucfirst") && !s.empty()) {
             std::string r = s;
             r[0] = char(std::toupper((unsigned char)r[0]));
             return done(std::move(r));
         }
-        if ((f == "trim" || f == "ltrim" || f == "rtrim") && args.size() == 1) {
+        if ((is(f, "trim") || is(f, "ltrim") || is(f, "rtrim")) && args.size() == 1) {
             size_t b = 0, e = s.size();
-            if (f != "rtrim")
+            if (!is(f, "rtrim"))
                 while (b < e && std::isspace((unsigned char)s[b]))
                     ++b;
-            if (f != "ltrim")
+            if (!is(f, "ltrim"))
                 while (e > b && std::isspace((unsigned char)s[e - 1]))
                     --e;
             return done(s.substr(b, e - b));
         }
-        if (f == "base64_decode") {
+        if (is(f, "base64_decode")) {
             std::string r;
             return decodeBase64(s, r) && done(std::move(r));
         }
-        if (f == "hex2bin") {
+        if (is(f, "hex2bin")) {
             std::string r;
             return decodeHex(s, r) && done(std::move(r));
         }
-        if (f == "urldecode" || f == "rawurldecode") {
+        if (is(f, "urldecode") || is(f, "rawurldecode")) {
             std::string r;
             for (size_t i = 0; i < s.size(); ++i) {
                 if (s[i] == '%' && i + 2 < s.size() && std::isxdigit((unsigned char)s[i + 1]) &&
@@ -1530,21 +1553,21 @@ private:
                     r += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
                     i += 2;
                 } else {
-                    r += f == "urldecode" && s[i] == '+' ? ' ' : s[i];
+                    r += is(f, "urldecode") && s[i] == '+' ? ' ' : s[i];
                 }
             }
             return done(std::move(r));
         }
-        if (f == "gzinflate" || f == "gzuncompress" || f == "gzdecode") {
+        if (is(f, "gzinflate") || is(f, "gzuncompress") || is(f, "gzdecode")) {
             std::string r;
             return Decoder::inflateAny(s, r, kMaxKnown) && done(std::move(r));
         }
-        if (f == "pack" && args.size() >= 2) {
-            if ((s == "H*" || (s.size() > 1 && s[0] == 'H')) && args[1].known) {
+        if (is(f, "pack") && args.size() >= 2) {
+            if ((is(s, "H*") || (s.size() > 1 && s[0] == 'H')) && args[1].known) {
                 std::string r;
                 return decodeHex(args[1].str, r) && done(std::move(r));
             }
-            if (s == "C*" || s == "c*") {
+            if (is(s, "C*") || is(s, "c*")) {
                 std::string r;
                 for (size_t i = 1; i < args.size(); ++i) {
                     if (!args[i].known || !args[i].isNum)
@@ -1555,7 +1578,7 @@ private:
             }
             return false;
         }
-        if (f == "substr" && args.size() >= 2 && args[1].known && args[1].isNum) {
+        if (is(f, "substr") && args.size() >= 2 && args[1].known && args[1].isNum) {
             long long start = args[1].num;
             const long long size = (long long)s.size();
             if (start < 0)
@@ -1571,7 +1594,7 @@ private:
             }
             return done(s.substr(size_t(start), size_t(len)));
         }
-        if ((f == "str_replace" || f == "str_ireplace") && args.size() >= 3 && args[2].known) {
+        if ((is(f, "str_replace") || is(f, "str_ireplace")) && args.size() >= 3 && args[2].known) {
             std::vector<std::string> from, to;
             auto collect = [](const Value& v, std::vector<std::string>& out) {
                 if (v.known) {
@@ -1610,7 +1633,7 @@ private:
             }
             return done(std::move(r));
         }
-        if (f == "strtr" && args.size() == 3 && args[1].known && args[2].known) {
+        if (is(f, "strtr") && args.size() == 3 && args[1].known && args[2].known) {
             std::string r = s;
             const std::string& from = args[1].str;
             const std::string& to = args[2].str;
@@ -1625,7 +1648,7 @@ private:
             }
             return done(std::move(r));
         }
-        if (f == "sprintf" && s.size() < 256) {
+        if (is(f, "sprintf") && s.size() < 256) {
             std::string r;
             size_t next = 1;
             for (size_t i = 0; i < s.size(); ++i) {
@@ -1649,7 +1672,7 @@ private:
             }
             return done(std::move(r));
         }
-        if (f == "str_repeat" && args.size() == 2 && args[1].known && args[1].isNum && args[1].num >= 0 &&
+        if (is(f, "str_repeat") && args.size() == 2 && args[1].known && args[1].isNum && args[1].num >= 0 &&
             size_t(args[1].num) * s.size() <= 4096) {
             std::string r;
             for (long long i = 0; i < args[1].num; ++i)
@@ -1784,34 +1807,34 @@ private:
             return i < args.size() ? args[i] : kNone;
         };
 
-        if (f == "chr" || f == "ord")
+        if (is(f, "chr") || is(f, "ord"))
             if (Summary* s = currentSummary())
-                s->byteMarks |= f == "chr" ? 1 : 2;
+                s->byteMarks |= is(f, "chr") ? 1 : 2;
         if (isCodeSink(f)) {
             runsCode = true;
-            codeSink(f == "create_function" ? arg(1) : arg(0), "zv_php_flow_eval");
+            codeSink(is(f, "create_function") ? arg(1) : arg(0), "zv_php_flow_eval");
             if (hiddenName)
                 report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
             return Value();
         }
         if (isCommandSink(f)) {
             commandSink(arg(0), "zv_php_flow_command");
-            if (f == "pcntl_exec")
+            if (is(f, "pcntl_exec"))
                 commandSink(arg(1), "zv_php_flow_command");
             if (hiddenName)
                 report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
             return Value();
         }
-        if (f == "preg_replace" || f == "mb_ereg_replace" || f == "mb_eregi_replace") {
+        if (is(f, "preg_replace") || is(f, "mb_ereg_replace") || is(f, "mb_eregi_replace")) {
             const Value& pat = arg(0);
             bool evalFlag = false;
-            if (pat.known && f == "preg_replace" && pat.str.size() > 2) {
+            if (pat.known && is(f, "preg_replace") && pat.str.size() > 2) {
                 const char delim = pat.str[0];
                 const char close = delim == '(' ? ')' : delim == '{' ? '}' : delim == '[' ? ']' : delim;
                 const size_t end = pat.str.rfind(close);
                 if (end != std::string::npos && end > 0)
                     evalFlag = pat.str.find('e', end + 1) != std::string::npos;
-            } else if (f != "preg_replace" && arg(3).known) {
+            } else if (!is(f, "preg_replace") && arg(3).known) {
                 evalFlag = arg(3).str.find('e') != std::string::npos;
             }
             if ((evalFlag && ((arg(1).taint | arg(2).taint) & kRequest)) ||
@@ -1849,19 +1872,19 @@ private:
                         report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
                 }
             }
-            if (callback.object && f == "call_user_func" && m_summaries.count("__invoke")) {
+            if (callback.object && is(f, "call_user_func") && m_summaries.count("__invoke")) {
                 std::vector<Value> rest(args.begin() + 1, args.end());
                 return userCall("__invoke", rest);
             }
-            if (f == "call_user_func" || f == "call_user_func_array")
+            if (is(f, "call_user_func") || is(f, "call_user_func_array"))
                 return Value();
         }
-        if (f == "file_put_contents") {
+        if (is(f, "file_put_contents")) {
             if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
-        if (f == "fopen") {
+        if (is(f, "fopen")) {
             if (arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
                 return tainted(Input);
             Value h;
@@ -1870,42 +1893,44 @@ private:
                 h.taint = InputHandle;
             return h;
         }
-        if (f == "fwrite" || f == "fputs") {
+        if (is(f, "fwrite") || is(f, "fputs")) {
             if ((arg(0).taint & InputHandle) && (arg(1).taint & kRequest))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
-        if (f == "move_uploaded_file" || f == "copy" || f == "rename") {
-            if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest) && arg(1).lead && f != "rename")
+        if (is(f, "move_uploaded_file") || is(f, "copy") || is(f, "rename")) {
+            if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest) && arg(1).lead && !is(f, "rename"))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
-        if (f == "extract" || f == "import_request_variables" ||
-            ((f == "parse_str" || f == "mb_parse_str") && args.size() == 1)) {
-            if (f == "import_request_variables" || (arg(0).taint & Input) || !arg(0).superglobal.empty())
+        if (is(f, "extract") || is(f, "import_request_variables") ||
+            ((is(f, "parse_str") || is(f, "mb_parse_str")) && args.size() == 1)) {
+            if (is(f, "import_request_variables") || (arg(0).taint & Input) || !arg(0).superglobal.empty())
                 m_frames.back().inputVariables = true;
             return Value();
         }
-        if (f == "getenv") {
+        if (is(f, "getenv")) {
             if (arg(0).known && arg(0).str.compare(0, 5, "HTTP_") == 0)
                 return tainted(Input);
             return Value();
         }
-        if ((f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client") && (arg(0).taint & Input))
+        if ((is(f, "fsockopen") || is(f, "pfsockopen") || is(f, "stream_socket_client")) &&
+            (arg(0).taint & Input))
             socketToInput = true;
-        if (f == "fsockopen" || f == "pfsockopen" || f == "stream_socket_client" || f == "socket_create" ||
-            f == "socket_accept" || f == "stream_socket_accept")
+        if (is(f, "fsockopen") || is(f, "pfsockopen") || is(f, "stream_socket_client") ||
+            is(f, "socket_create") || is(f, "socket_accept") || is(f, "stream_socket_accept"))
             return tainted(Socket, false);
-        if ((f == "fgets" || f == "fread" || f == "fgetc" || f == "socket_read" || f == "stream_get_line" ||
-             f == "stream_get_contents" || f == "fgetss") &&
+        if ((is(f, "fgets") || is(f, "fread") || is(f, "fgetc") || is(f, "socket_read") ||
+             is(f, "stream_get_line") || is(f, "stream_get_contents") || is(f, "fgetss")) &&
             (arg(0).taint & Socket))
             return tainted(Remote);
-        if (f == "getallheaders" || f == "apache_request_headers")
+        if (is(f, "getallheaders") || is(f, "apache_request_headers"))
             return tainted(Input);
-        if (f == "file_get_contents" && arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
+        if (is(f, "file_get_contents") && arg(0).known &&
+            lower(arg(0).str).compare(0, 11, "php://input") == 0)
             return tainted(Input);
-        if (f == "openssl_decrypt" || f == "mcrypt_decrypt" || f == "sodium_crypto_secretbox_open") {
-            const Value& data = f == "mcrypt_decrypt" ? arg(2) : arg(0);
+        if (is(f, "openssl_decrypt") || is(f, "mcrypt_decrypt") || is(f, "sodium_crypto_secretbox_open")) {
+            const Value& data = is(f, "mcrypt_decrypt") ? arg(2) : arg(0);
             if (data.taint & Input)
                 return tainted(Input | Decrypted);
             return Value();
@@ -1922,20 +1947,21 @@ private:
         if (passesThrough(f)) {
             // The data argument: the subject of a replacement, else the first.
             size_t di = 0;
-            if (f == "str_replace" || f == "str_ireplace" || f == "preg_replace")
+            if (is(f, "str_replace") || is(f, "str_ireplace") || is(f, "preg_replace"))
                 di = 2;
-            else if (f == "implode" || f == "join" || f == "explode" || f == "pack")
+            else if (is(f, "implode") || is(f, "join") || is(f, "explode") || is(f, "pack"))
                 di = args.size() > 1 ? 1 : 0;
             Value r = tainted(arg(di).taint & ~(InputHandle | Socket), arg(di).lead);
-            if (f == "implode" || f == "join" || f == "sprintf" || f == "vsprintf" || f == "array_merge")
+            if (is(f, "implode") || is(f, "join") || is(f, "sprintf") || is(f, "vsprintf") ||
+                is(f, "array_merge"))
                 for (const Value& a : args)
                     r.taint |= a.taint & ~InputHandle;
-            if (f == "file_get_contents" || f == "file" || f == "readfile")
+            if (is(f, "file_get_contents") || is(f, "file") || is(f, "readfile"))
                 r = tainted(arg(0).taint & Files, true); // reading an uploaded file yields its content
-            if (f == "array_values" || f == "array_slice" || f == "array_reverse" || f == "reset" ||
-                f == "end" || f == "current")
+            if (is(f, "array_values") || is(f, "array_slice") || is(f, "array_reverse") || is(f, "reset") ||
+                is(f, "end") || is(f, "current"))
                 r.arr = arg(0).arr;
-            if (f == "strrev" || f == "str_rot13" || f == "base64_decode")
+            if (is(f, "strrev") || is(f, "str_rot13") || is(f, "base64_decode"))
                 r.known = false;
             return r;
         }
@@ -1944,6 +1970,7 @@ private:
 
     const std::vector<Token>& t;
     const std::vector<std::vector<Php::StrPart>>& parts;
+    const std::vector<std::int8_t>& m_precedence;
     std::unordered_map<std::string, Summary>& m_summaries;
     const std::unordered_set<std::string>& m_formFields;
     const bool m_final;
@@ -2036,17 +2063,66 @@ std::string normalisedText(const Php::Tokens& tokens, const std::string& text,
         if (!out.empty() && wordChar(out.back()) && wordChar(piece[0]))
             out += ' ';
         out += piece;
-        if (piece == ";" || piece == "{" || piece == "}")
+        if (is(piece, ";") || is(piece, "{") || is(piece, "}"))
             out += '\n';
     }
     return out;
 }
 
+// Bytes of encoded data in one stretch that make a text worth analysing.
+constexpr size_t kEncodedRun = 2000;
+
+// A stretch of kEncodedRun letters, digits, '+' or '/' that only quotes, dots
+// and line breaks cut (a blob cut into glued lines). Such a stretch spans at
+// least kEncodedRun bytes without any other byte, so one byte in every
+// kEncodedRun is probed and only the stretch around a probe that could lie in
+// one is counted: on code the probes almost always land on a blank or a
+// bracket.
+bool hasEncodedRun(const std::string& text)
+{
+    static const auto kClass = [] {
+        std::array<char, 256> c{}; // 0 breaks a stretch, 1 encoded, 2 glue
+        for (int b = 0; b < 256; ++b)
+            c[b] = std::isalnum(b) || b == '+' || b == '/' ? 1 : 0;
+        for (char b : {'\'', '"', '.', '\r', '\n'})
+            c[(unsigned char)b] = 2;
+        return c;
+    }();
+    const char* d = text.data();
+    const size_t n = text.size();
+    auto breaks = [&](size_t i) { return kClass[(unsigned char)d[i]] == 0; };
+    size_t from = 0; // a stretch cannot start before this
+    for (size_t probe = kEncodedRun - 1; probe < n;) {
+        if (breaks(probe)) {
+            from = probe + 1;
+            probe += kEncodedRun;
+            continue;
+        }
+        size_t at = probe;
+        while (at > from && !breaks(at - 1))
+            --at;
+        size_t run = 0;
+        for (; at < n && !breaks(at); ++at)
+            if (kClass[(unsigned char)d[at]] == 1 && ++run >= kEncodedRun)
+                return true;
+        from = at + 1;
+        probe = at + kEncodedRun;
+    }
+    return false;
+}
+
 // Code that never touches the request, a socket or a run-time variable name
 // has no flow to follow: most of a framework is skipped after one quick pass
 // over its bytes.
-bool worthAnalysing(const std::string& text)
+bool worthAnalysing(const std::string& text, Marks marks)
 {
+    // The rules' pass has looked for every mark below already: only the
+    // encoded stretch is left to find.
+    if (marks == Marks::Found)
+        return true;
+    if (marks == Marks::Absent)
+        return hasEncodedRun(text);
+
     struct Mark
     {
         const char* text;
@@ -2156,7 +2232,7 @@ bool worthAnalysing(const std::string& text)
             while (next < n && tables.inWord[(unsigned char)d[next]])
                 ++next;
             run += next - i;
-            if (run >= 2000)
+            if (run >= kEncodedRun)
                 return true;
         } else if (!tables.glue[c]) {
             run = 0;
@@ -2186,14 +2262,14 @@ bool worthAnalysing(const std::string& text)
 
 } // namespace
 
-Result analysePhp(const std::string& text, bool fromDecoding)
+Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
 {
     Result result;
-    if (!worthAnalysing(text))
+    if (!worthAnalysing(text, marks))
         return result;
     const bool hasTag = text.find("<?") != std::string::npos;
     const bool codeFirst = fromDecoding || (!hasTag && text.find('$') != std::string::npos);
-    const Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);
+    Php::Tokens tokens = Php::tokenize(text, codeFirst, kMaxTokens);
     if (tokens.list.empty())
         return result;
     const std::unordered_set<std::string> fields = formFields(text);
@@ -2201,9 +2277,19 @@ Result analysePhp(const std::string& text, bool fromDecoding)
     // First pass: what each function does with its parameters, and which
     // variables are written anywhere. Second pass: the findings.
     std::unordered_map<std::string, Summary> summaries;
-    Interpreter first(tokens, summaries, fields, false);
+    // PHP's names and keywords ignore case: both passes read them lower-case, and each token's
+    // weight as an operator is looked up once.
+    std::vector<std::int8_t> precedence(tokens.list.size());
+    for (size_t i = 0; i < tokens.list.size(); ++i) {
+        Token& tok = tokens.list[i];
+        if (tok.kind == TokKind::Ident)
+            for (char& c : tok.text)
+                c = char(std::tolower((unsigned char)c));
+        precedence[i] = std::int8_t(Interpreter::binaryPrecedence(tok));
+    }
+    Interpreter first(tokens, precedence, summaries, fields, false);
     first.run();
-    Interpreter second(tokens, summaries, fields, true);
+    Interpreter second(tokens, precedence, summaries, fields, true);
     second.run();
     result.findings = std::move(second.findings);
 
@@ -2228,7 +2314,7 @@ Result analysePhp(const std::string& text, bool fromDecoding)
                 continue;
             joined = list[i].text;
             while (i + 2 < list.size() && joined.size() < 262144 && list[i + 1].kind == TokKind::Op &&
-                   list[i + 1].text == "." && list[i + 2].kind == TokKind::Str) {
+                   is(list[i + 1].text, ".") && list[i + 2].kind == TokKind::Str) {
                 joined += list[i + 2].text;
                 i += 2;
             }

@@ -3,6 +3,7 @@
 #include "TextBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -11,14 +12,32 @@ namespace Php {
 
 namespace {
 
+// Byte classes by table: the <cctype> calls were a fifth of the lexer.
+enum : std::uint8_t
+{
+    NameStart = 1,
+    NameChar = 2,
+    Blank = 4,
+};
+
+const std::array<std::uint8_t, 256> kClass = [] {
+    std::array<std::uint8_t, 256> c{};
+    for (int b = 0; b < 256; ++b) {
+        const bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b >= 0x80;
+        c[b] = std::uint8_t((letter ? NameStart | NameChar : 0) | (b >= '0' && b <= '9' ? NameChar : 0) |
+                            (b == ' ' || (b >= '\t' && b <= '\r') ? Blank : 0));
+    }
+    return c;
+}();
+
 bool isNameStart(unsigned char c)
 {
-    return std::isalpha(c) || c == '_' || c >= 0x80;
+    return kClass[c] & NameStart;
 }
 
 bool isNameChar(unsigned char c)
 {
-    return std::isalnum(c) || c == '_' || c >= 0x80;
+    return kClass[c] & NameChar;
 }
 
 using TextBytes::appendUtf8;
@@ -94,7 +113,7 @@ private:
     {
         while (i < n && !full()) {
             const unsigned char c = s[i];
-            if (std::isspace(c)) {
+            if (kClass[c] & Blank) {
                 ++i;
                 continue;
             }
@@ -156,11 +175,20 @@ private:
                 continue;
             if (c == '(' && cast())
                 continue;
+            // Most punctuation ( ) ; , starts no longer operator: one lookup instead of the list.
+            static const auto kOpStart = [] {
+                std::array<bool, 256> starts{};
+                for (const char* op : kOps)
+                    starts[(unsigned char)op[0]] = true;
+                return starts;
+            }();
             for (const char* op : kOps) {
+                if (!kOpStart[c])
+                    break;
                 if (op[0] != char(c))
                     continue;
                 const size_t len = std::strlen(op);
-                if (s.compare(i, len, op) == 0) {
+                if (len <= n - i && std::memcmp(s.data() + i, op, len) == 0) {
                     push(TokKind::Op, start, len, op);
                     i += len;
                     goto next;
