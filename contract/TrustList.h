@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct Entry
 std::string escapePath(const std::string& bytes);
 // The reverse of escapePath; other backslashes are kept as they are.
 std::string unescapePath(const std::string& text);
+
+// How much of a file its md5hash covers: the MD5 of a larger file's head of this size, followed by
+// "+<size in bytes>". The engine and the front end hash alike, so that trust finds the file.
+inline constexpr std::uint64_t kHashMaxSize = 64ull * 1024 * 1024;
 
 // Whether text has the form of an md5hash: 32 lower-case hex characters, optionally followed by
 // "+" and a decimal size.

@@ -1,13 +1,13 @@
 #include "EngineProcess.h"
 
 #include "AppDir.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 
 namespace EngineProcess {
 
 QString programPath()
 {
-    return AppDir::programPath() + "/" + QString::fromLatin1(EngineContract::kProgram);
+    return AppDir::programPath() + "/" + QString::fromLatin1(FileNames::kProgram);
 }
 
 QString workingDirectory()

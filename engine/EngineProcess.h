@@ -6,7 +6,7 @@
 // search the working directory for a relative program name, so callers start the full path.
 namespace EngineProcess {
 
-// AppDir::programPath() + "/" + EngineContract::kProgram.
+// AppDir::programPath() + "/" + FileNames::kProgram.
 QString programPath();
 
 // The engine's working directory, where it writes data.db and the reports: AppDir::path().

@@ -1,6 +1,6 @@
 #include "ScanQueue.h"
 
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "Logging.h"
 #include "ProgressLine.h"
 #include "WebShellDatabase.h"
@@ -30,7 +30,7 @@ QString ScanQueue::commandText(const QStringList& paths, bool deep)
     for (const QString& path : paths)
         arguments += "\"" + path + "\" ";
     arguments.replace('\\', '/');
-    return QString::fromLatin1(EngineContract::kProgram) + (deep ? " deepscan " : " scan ") + arguments;
+    return QString::fromLatin1(FileNames::kProgram) + (deep ? " deepscan " : " scan ") + arguments;
 }
 
 int ScanQueue::parseProgress(const QString& chunk, int previous)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrustList.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,7 @@
 namespace FileTrust {
 
 // The engine hashes at most this much of a file (the head of a larger one, marked "+size").
-inline constexpr qint64 kHashMaxSize = 64ll * 1024 * 1024;
+inline constexpr qint64 kHashMaxSize = qint64(TrustList::kHashMaxSize);
 
 enum Outcome
 {

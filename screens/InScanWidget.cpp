@@ -3,8 +3,8 @@
 #include "AppDir.h"
 #include "AsyncScanThread.h"
 #include "DesktopShell.h"
-#include "EngineContract.h"
 #include "FileLock.h"
+#include "FileNames.h"
 #include "FileTrust.h"
 #include "Logging.h"
 #include "Prompts.h"
@@ -164,8 +164,8 @@ void InScanWidget::startScan(const QStringList& paths, bool deep)
     // The previous results go, with the WAL files that SQLite could otherwise replay into the new
     // database. A missing file is no error. While another window's scan holds the engine's lock,
     // its results stay: our engine will fail at once and say so.
-    const QString database = AppDir::path() + "/" + EngineContract::kDatabaseFile;
-    if (!FileLock::isHeldElsewhere(database + EngineContract::kScanLockSuffix)) {
+    const QString database = AppDir::path() + "/" + FileNames::kDatabase;
+    if (!FileLock::isHeldElsewhere(database + FileNames::kScanLockSuffix)) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(database + suffix);
     }
@@ -404,7 +404,7 @@ void InScanWidget::onDeleteFile(const QModelIndex& index)
 
     // Not destroyed: the file goes into the quarantine beside the results, whence it can be put
     // back. Either it is moved whole or it stays where it was.
-    Quarantine quarantine(AppDir::path() + "/" + EngineContract::kQuarantineFolder);
+    Quarantine quarantine(AppDir::path() + "/" + FileNames::kQuarantineFolder);
     const QString type = WebShellDatabase::typeName(index.sibling(index.row(), 1).data().toString());
     qCDebug(lcScreens) << "file name " << path;
     QString error;

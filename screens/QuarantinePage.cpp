@@ -1,7 +1,7 @@
 #include "QuarantinePage.h"
 
 #include "AppDir.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "SLabel.h"
 #include "SPushButton.h"
 
@@ -52,7 +52,7 @@ QuarantinePage::QuarantinePage(const QString& folder, QWidget* parent)
 
 QString QuarantinePage::defaultFolder()
 {
-    return QDir(AppDir::path()).filePath(QString::fromLatin1(EngineContract::kQuarantineFolder));
+    return QDir(AppDir::path()).filePath(QString::fromLatin1(FileNames::kQuarantineFolder));
 }
 
 void QuarantinePage::showEvent(QShowEvent* event)

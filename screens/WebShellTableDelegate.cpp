@@ -1,6 +1,6 @@
 #include "WebShellTableDelegate.h"
 
-#include "EngineContract.h"
+#include "Description.h"
 #include "Logging.h"
 
 #include <QDesktopServices>
@@ -13,7 +13,7 @@ namespace {
 
 const QString& adviceLink()
 {
-    static const QString link = QString::fromLatin1(EngineContract::kAdviceLink);
+    static const QString link = QString::fromLatin1(Description::kAdviceLink);
     return link;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrustList.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,7 +25,7 @@ constexpr std::uint64_t kScanMaxSize = 8ull * 1024 * 1024;
 constexpr std::uint64_t kDeepScanMaxSize = 64ull * 1024 * 1024;
 // How much of a detected file its MD5 covers (in both modes); the md5hash of
 // a larger file is the MD5 of this head followed by "+<size in bytes>".
-constexpr std::uint64_t kHashMaxSize = 64ull * 1024 * 1024;
+constexpr std::uint64_t kHashMaxSize = TrustList::kHashMaxSize;
 
 // Runs one scan: checks the targets, loads the rules, creates data.db, walks
 // the targets to count the files, scans them on worker threads and commits

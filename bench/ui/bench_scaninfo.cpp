@@ -8,7 +8,8 @@
 
 #include "AppDir.h"
 #include "AsyncScanThread.h"
-#include "EngineContract.h"
+#include "Description.h"
+#include "FileNames.h"
 #include "InScanWidget.h"
 #include "WebShellTableView.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 TWebShellList makeList(int rows)
 {
-    const std::string link = EngineContract::kAdviceLink;
+    const std::string link = Description::kAdviceLink;
     const char* advice[] = {"PHPSpy-借回调函数执行外部提交代码的后门，请立即删除该文件，详见 ",
                             "疑似ASPShell-可疑代码，建议检查 ", "JSPCmd-执行系统命令的后门，请删除 "};
     TWebShellList list;
@@ -95,7 +96,7 @@ int main(int argc, char* argv[])
     // The page only takes lists while a scan runs: an engine that just waits keeps it scanning.
     QTemporaryDir appDir;
     AppDir::setPathForTesting(appDir.path());
-    const QString engine = appDir.filePath(EngineContract::kProgram);
+    const QString engine = appDir.filePath(FileNames::kProgram);
     {
         QFile file(engine);
         file.open(QIODevice::WriteOnly);

@@ -2,7 +2,7 @@
 // it records its arguments and behaves as its script tells it.
 #include "AppDir.h"
 #include "AsyncDoReport.h"
-#include "EngineContract.h"
+
 #include "StandInEngine.h"
 
 #include <QFile>

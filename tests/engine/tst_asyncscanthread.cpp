@@ -57,7 +57,7 @@ void TestAsyncScanThread::commandText_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<bool>("deep");
     QTest::addColumn<QString>("command");
-    const QString program = QString::fromLatin1(EngineContract::kProgram);
+    const QString program = QString::fromLatin1(FileNames::kProgram);
     QTest::newRow("empty list") << QStringList{} << false << program + " scan ";
     QTest::newRow("empty list deep") << QStringList{} << true << program + " deepscan ";
     QTest::newRow("two paths") << QStringList{"/srv/a", "/srv/b c"} << false

@@ -82,7 +82,7 @@ void TestScanEndToEnd::scanFromStartPageToSummary()
 {
     AppDirFixture app;
     QFile::remove(app.enginePath());
-    QVERIFY(QFile::copy(QStringLiteral(QZV_APP_DIR) + "/" + EngineContract::kProgram, app.enginePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QZV_APP_DIR) + "/" + FileNames::kProgram, app.enginePath()));
     const QString bulk = bulkTree();
     QVERIFY2(!bulk.isEmpty(), "a packaged web application (mediawiki, phpmyadmin or wordpress) is needed");
     const QString site = m_webRoot.path() + "/site";

@@ -3,7 +3,7 @@
 // read-only folder really refuses a deletion.
 #include "AppDir.h"
 #include "DesktopShell.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "FileTrust.h"
 #include "InScanWidget.h"
 #include "Prompts.h"
@@ -292,7 +292,7 @@ private slots:
     void deleteRefusedDuringAScan()
     {
         // an engine that scans for a long while
-        QFile engine(m_appDir->filePath(EngineContract::kProgram));
+        QFile engine(m_appDir->filePath(FileNames::kProgram));
         QVERIFY(engine.open(QIODevice::WriteOnly));
         engine.write("#!/bin/sh\necho 10%\nexec sleep 30\n");
         engine.close();
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(makeRawFile(siteBytes + "/other.php", shell));
         if (decoy)
             QVERIFY(makeRawFile(escaped, "<?php echo 'hello'; ?>"));
-        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
+        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(FileNames::kProgram)));
 
         InScanWidget page;
         page.startScan({m_site->path()}, false);
@@ -389,7 +389,7 @@ private slots:
         page.onDeleteFile(rowOf(page, 1));
 
         QVERIFY(!QFile::exists(site("b.php")));
-        const Quarantine quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder));
+        const Quarantine quarantine(m_appDir->filePath(FileNames::kQuarantineFolder));
         const QList<Quarantine::Entry> entries = quarantine.entries();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().originalPath, QFile::encodeName(site("b.php")));
@@ -398,8 +398,7 @@ private slots:
         QVERIFY(!storedRows(m_appDir->path()).contains("b:" + site("b.php")));
         QCOMPARE(shownPaths(page).size(), 5);
         // And it can be put back as it was.
-        QVERIFY(
-            Quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder)).restore(entries.first().id));
+        QVERIFY(Quarantine(m_appDir->filePath(FileNames::kQuarantineFolder)).restore(entries.first().id));
         QFile back(site("b.php"));
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), QByteArray("<?php @eval($_POST['x']); ?>"));
@@ -426,7 +425,7 @@ private slots:
     // and so do its rows.
     void deleteWithoutQuarantineKeepsTheFile()
     {
-        QFile blocker(m_appDir->filePath(EngineContract::kQuarantineFolder));
+        QFile blocker(m_appDir->filePath(FileNames::kQuarantineFolder));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         InScanWidget page;
@@ -566,7 +565,7 @@ private slots:
         if (size > 0) // the rest a hole of zeros
             QVERIFY(::truncate(QFile::encodeName(site("mine.php")).constData(), size) == 0);
         QVERIFY(makeRawFile(QFile::encodeName(site("other.php")), shell + "\n"));
-        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
+        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(FileNames::kProgram)));
         InScanWidget page;
         auto scan = [&] {
             page.startScan({m_site->path()}, false);
@@ -596,7 +595,7 @@ private slots:
 
     void trustRefusedDuringAScan()
     {
-        QFile engine(m_appDir->filePath(EngineContract::kProgram));
+        QFile engine(m_appDir->filePath(FileNames::kProgram));
         QVERIFY(engine.open(QIODevice::WriteOnly));
         engine.write("#!/bin/sh\necho 10%\nexec sleep 30\n");
         engine.close();
@@ -653,11 +652,9 @@ private slots:
         QVERIFY(!shownPaths(page).contains(file) || action == "view");
         if (action == "delete") {
             QVERIFY(!QFile::exists(file));
-            QCOMPARE(Quarantine(m_appDir->filePath(EngineContract::kQuarantineFolder))
-                         .entries()
-                         .first()
-                         .originalPath,
-                     QFile::encodeName(file));
+            QCOMPARE(
+                Quarantine(m_appDir->filePath(FileNames::kQuarantineFolder)).entries().first().originalPath,
+                QFile::encodeName(file));
             QVERIFY(QFile::exists(site("c.php")));
         } else if (action == "trust") {
             std::vector<TrustList::Entry> entries;

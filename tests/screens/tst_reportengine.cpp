@@ -2,8 +2,8 @@
 // data.db in a temporary application directory that holds the engine.
 #include "AppDir.h"
 #include "DesktopShell.h"
-#include "EngineContract.h"
 #include "ExitCode.h"
+#include "FileNames.h"
 #include "Prompts.h"
 #include "ResultsFixture.h"
 #include "SExportWidget.h"
@@ -57,7 +57,7 @@ private slots:
         QVERIFY(m_appDir->isValid());
         AppDir::setPathForTesting(m_appDir->path());
         // the bundled engine, beside the results file it reads
-        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(EngineContract::kProgram)));
+        QVERIFY(QFile::link(ZV_PROGRAM, m_appDir->filePath(FileNames::kProgram)));
         QVERIFY(writeResults(
             m_appDir->filePath("data.db"),
             {{ResultsSchema::kConfirmedTable, 1, "0cc175b9c0f1b6a831c399e269772661",

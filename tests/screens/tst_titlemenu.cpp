@@ -2,7 +2,7 @@
 // "关于", each entry opens its page over the main window, and the about page tells qzv's version
 // and what the installed engine says of itself and its rules.
 #include "AboutPage.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "MainWindow.h"
 #include "PageWindow.h"
 #include "QuarantinePage.h"
@@ -29,7 +29,7 @@ QStringList entryTexts(QMenu* menu)
 // Puts a program in the application directory as the engine: a link to a real one, or a script.
 bool installEngine(const PageWindow& stage, const QString& program, const QByteArray& script)
 {
-    const QString target = stage.dataPath(EngineContract::kProgram);
+    const QString target = stage.dataPath(FileNames::kProgram);
     if (!program.isEmpty())
         return QFile::link(program, target);
     QFile file(target);

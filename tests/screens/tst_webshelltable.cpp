@@ -1,7 +1,7 @@
 // The results table: model roles and flags, the delegate's painting and click areas, through the
 // real view.
 #include "AppDir.h"
-#include "EngineContract.h"
+#include "Description.h"
 #include "FileNames.h"
 #include "ResultsSchema.h"
 #include "WebShellTableDelegate.h"
@@ -22,7 +22,7 @@ namespace {
 
 TWebShellList sampleList()
 {
-    const std::string link = EngineContract::kAdviceLink;
+    const std::string link = Description::kAdviceLink;
     return {
         {7, "/srv/www/up/shell.php", "PHPSpy-delete it " + link, true},
         {9, "/srv/www/网站/a.jsp", "疑似JSPCmd-check", false},
@@ -139,7 +139,7 @@ void TestWebShellTable::roles_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("role");
     QTest::addColumn<QVariant>("expected");
-    const QString advice = "PHPSpy-delete it " + QString::fromLatin1(EngineContract::kAdviceLink);
+    const QString advice = "PHPSpy-delete it " + QString::fromLatin1(Description::kAdviceLink);
     QTest::newRow("display 0") << 0 << 0 << int(Qt::DisplayRole) << QVariant("/srv/www/up/shell.php");
     QTest::newRow("display 0 utf-8") << 1 << 0 << int(Qt::DisplayRole) << QVariant("/srv/www/网站/a.jsp");
     QTest::newRow("display 1") << 0 << 1 << int(Qt::DisplayRole) << QVariant(advice);
@@ -341,7 +341,7 @@ void TestWebShellTable::adviceLinkClick_data()
 {
     QTest::addColumn<int>("width"); // of the advice column
     QTest::addColumn<QString>("advice");
-    const QString link = QString::fromLatin1(EngineContract::kAdviceLink);
+    const QString link = QString::fromLatin1(Description::kAdviceLink);
     QTest::newRow("wide column") << 700 << "PHPSpy-delete it " + link;
     QTest::newRow("default column, long advice")
         << 240 << QString::fromUtf8("PHP一句话木马-该文件接收并执行外部传入的代码，请尽快删除，详见 ") + link;
@@ -389,7 +389,7 @@ void TestWebShellTable::adviceLinkClick()
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(link.right() + 3, link.center().y()));
     QCOMPARE(m_urls.urls, QList<QUrl>());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, link.center());
-    QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(EngineContract::kAdviceLink)});
+    QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(Description::kAdviceLink)});
 
     // Advice without the address opens nothing, wherever it is clicked.
     view.setList(sampleList());
@@ -408,7 +408,7 @@ void TestWebShellTable::plainToolTips_data()
         << 1
         << QString::fromUtf8("疑似PHP一句话木马-"
                              "该文件接收并执行外部传入的代码，攻击者可借此控制服务器，请尽快删除，详见 ") +
-               EngineContract::kAdviceLink;
+               Description::kAdviceLink;
 }
 
 // The advice tip adds the engine's evidence of the row, read from the results file, as plain text.

@@ -4,7 +4,7 @@
 // bundled zv) installed under the engine's name, and a recorder of the scan thread's signals.
 
 #include "AppDir.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "StandInEngine.h"
 #include "TWebShellItem.h"
 
@@ -29,7 +29,7 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
-    QString enginePath() const { return file(QString::fromLatin1(EngineContract::kProgram)); }
+    QString enginePath() const { return file(QString::fromLatin1(FileNames::kProgram)); }
 
     // Installs the stand-in engine with the given script (one command a line, see standin_engine.cpp).
     bool installFakeEngine(const QStringList& script) const

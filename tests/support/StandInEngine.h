@@ -3,7 +3,7 @@
 // The stand-in engine (standin_engine.cpp) installed under the engine's name in an application
 // directory, with the script it runs (one command a line, see standin_engine.cpp), and what it
 // recorded there.
-#include "EngineContract.h"
+#include "FileNames.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,7 +24,7 @@ inline bool writeStandInScript(const QString& appDir, const QByteArray& script)
 // Copies the stand-in program into appDir as the engine, running the given script.
 inline bool installStandInEngine(const QString& appDir, const QByteArray& script)
 {
-    const QString engine = QDir(appDir).filePath(QString::fromLatin1(EngineContract::kProgram));
+    const QString engine = QDir(appDir).filePath(QString::fromLatin1(FileNames::kProgram));
     QFile::remove(engine);
     if (!QFile::copy(QStringLiteral(STANDIN_ENGINE), engine) ||
         !QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner))
@@ -51,7 +51,7 @@ class StandInEngine
 public:
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
-    QString enginePath() const { return m_dir.filePath(QString::fromLatin1(EngineContract::kProgram)); }
+    QString enginePath() const { return m_dir.filePath(QString::fromLatin1(FileNames::kProgram)); }
 
     // Asked for its version, the engine prints `output` exactly, then exits 0 (any other command: 2).
     bool printing(const QByteArray& output)

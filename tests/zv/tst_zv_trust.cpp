@@ -3,7 +3,7 @@
 // results is never scanned, however the walk reaches it.
 #include "ZvTestSupport.h"
 
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "TrustList.h"
 
 #include <QDir>
@@ -105,7 +105,7 @@ void TestZvTrust::anotherListByOption()
 void TestZvTrust::quarantineIsNeverScanned()
 {
     QTemporaryDir work;
-    const QString quarantine = work.filePath(EngineContract::kQuarantineFolder);
+    const QString quarantine = work.filePath(FileNames::kQuarantineFolder);
     QVERIFY(writeFile(quarantine + "/20261212-1", kShell));
     QVERIFY(writeFile(quarantine + "/kept.php", kShell));
     QVERIFY(writeFile(work.filePath("www/live.php"), kShell));

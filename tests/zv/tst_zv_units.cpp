@@ -6,8 +6,8 @@
 #include "ZvTestSupport.h"
 
 #include "Decoder.h"
+#include "Description.h"
 #include "EmbeddedRules.h"
-#include "EngineContract.h"
 #include "MachineId.h"
 #include "PathText.h"
 #include "Report.h"
@@ -240,7 +240,7 @@ void TestZvUnits::splitDescription_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("advice");
     QTest::newRow("confirmed with link")
-        << QString("PHPEvalBackdoor-请删除，详见 ") + EngineContract::kAdviceLink << "PHPEvalBackdoor"
+        << QString("PHPEvalBackdoor-请删除，详见 ") + Description::kAdviceLink << "PHPEvalBackdoor"
         << "请删除";
     QTest::newRow("suspicious") << "疑似JSPCmdShell-人工核查"
                                 << "JSPCmdShell"

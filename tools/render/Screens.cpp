@@ -3,7 +3,8 @@
 
 #include "AppDir.h"
 #include "AsyncScanThread.h"
-#include "EngineContract.h"
+#include "Description.h"
+#include "FileNames.h"
 #include "InScanWidget.h"
 #include "MainWindow.h"
 #include "PathDialog.h"
@@ -125,7 +126,7 @@ public:
     ScanStage()
     {
         AppDir::setPathForTesting(m_dir.path());
-        QFile engine(m_dir.filePath(EngineContract::kProgram));
+        QFile engine(m_dir.filePath(FileNames::kProgram));
         if (engine.open(QIODevice::WriteOnly))
             engine.write("#!/bin/sh\nexec sleep 60\n");
         engine.close();
@@ -150,7 +151,7 @@ QImage scanTargets()
 
 TWebShellList sampleDetections()
 {
-    const std::string link = EngineContract::kAdviceLink;
+    const std::string link = Description::kAdviceLink;
     // Confirmed detections (tbl_b) come first, then the suspicious ones (tbl_s), as the
     // results file lists them.
     return {
