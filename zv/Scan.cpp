@@ -25,6 +25,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
@@ -414,33 +415,25 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     // Held until the end: a second scan in this directory must neither
     // replace data.db under this one nor be replaced.
     const ScanLock lock(options.databasePath);
-    // The targets next: a scan of nothing must not wipe the last results.
+    // The targets next: a scan of nothing must not wipe the last results. One target that
+    // exists is enough to start; the walk looks at the others while the first are scanned.
     std::vector<std::string> targets;
-    std::string missing;
-    for (const std::string& given : options.targets) {
-        const std::string target = PathText::absoluteTarget(given);
-        struct stat st;
-        if (stat(target.c_str(), &st) == 0) {
-            targets.push_back(target);
-        } else {
+    targets.reserve(options.targets.size());
+    for (const std::string& given : options.targets)
+        targets.push_back(PathText::absoluteTarget(given));
+    size_t firstFound = 0;
+    for (struct stat st; firstFound < targets.size() && stat(targets[firstFound].c_str(), &st) != 0;)
+        ++firstFound;
+    if (firstFound == targets.size()) {
+        std::string missing;
+        for (const std::string& given : options.targets) {
             warn("target does not exist: " + given);
             missing += (missing.empty() ? "" : ", ") + given;
         }
-    }
-    if (targets.empty())
         throw Failure(ExitCode::NoTarget, missing);
-
-    RuleSet rules;
-    const std::unordered_set<std::string> trusted = trustedHashes(options.trustFile);
-    ResultDb db(options.databasePath);
-    db.setInfo("started", nowText());
-    db.setInfo("mode", options.deep ? "deepscan" : "scan");
+    }
 
     const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
-    std::string targetText;
-    for (const std::string& t : targets)
-        targetText += (targetText.empty() ? "" : "\n") + PathText::display(t);
-    db.setInfo("targets", targetText);
 
     // The walk feeds the workers as it goes; the percentage starts once it
     // has counted everything, so it stays honest.
@@ -451,12 +444,18 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     std::vector<std::string> errors;
     size_t total = 0, done = 0, unreadable = 0;
     bool walking = true;
+    bool targetsChecked = false;
+    std::string targetText; // the targets that exist, once checked
     std::atomic<bool> abort{false};
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, std::min<unsigned>(threads, 32));
-    unsigned running = threads + 1; // the workers and the walker
+    unsigned running = 1; // the walker, and each worker once started
 
+    // What the workers share; made while the walk is under way.
+    std::optional<RuleSet> rules;
+    std::unordered_set<std::string> trusted;
+    std::optional<ResultDb> db;
     MemoryBudget::Pool pool(kEngineMemory);
     std::vector<std::thread> threadsRunning;
     auto finishThread = [&] {
@@ -464,19 +463,37 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         --running;
         wake.notify_all();
     };
+    struct WalkStopped
+    {
+    };
     threadsRunning.emplace_back([&] {
         try {
             Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
                 std::lock_guard<std::mutex> lock(mutex);
+                if (abort)
+                    throw WalkStopped();
                 queue.push_back(std::move(entry));
                 ++total;
                 work.notify_one();
             });
             for (const std::string& folder : options.excludedFolders)
                 walker.exclude(folder);
-            walker.add(targets);
+            walker.add(targets, [&](const std::vector<bool>& found) {
+                std::string text;
+                for (size_t i = 0; i < targets.size(); ++i) {
+                    if (found[i])
+                        text += (text.empty() ? "" : "\n") + PathText::display(targets[i]);
+                    else
+                        warn("target does not exist: " + options.targets[i]);
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                targetText = std::move(text);
+                targetsChecked = true;
+                wake.notify_all();
+            });
             std::lock_guard<std::mutex> lock(mutex);
             unreadable = walker.unreadableFolders();
+        } catch (const WalkStopped&) {
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(mutex);
             errors.push_back(e.what());
@@ -486,39 +503,46 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             std::lock_guard<std::mutex> lock(mutex);
             walking = false;
             work.notify_all();
+            wake.notify_all();
         }
         finishThread();
     });
-    for (unsigned t = 0; t < threads; ++t) {
-        threadsRunning.emplace_back([&] {
-            try {
-                Worker worker(rules, options.deep, maxSize, pool, trusted);
-                std::unique_lock<std::mutex> lock(mutex);
-                for (;;) {
-                    work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
-                    if (abort || queue.empty())
-                        break; // nothing left and the walk is over
-                    const WalkEntry entry = std::move(queue.front());
-                    queue.pop_front();
-                    lock.unlock();
-                    Detection d;
-                    const bool found = worker.scanFile(entry, d);
-                    lock.lock();
-                    if (found) {
-                        pending.push_back(std::move(d));
-                        wake.notify_all();
-                    }
-                    ++done;
-                }
-            } catch (const std::exception& e) {
+    auto startWorkers = [&] {
+        for (unsigned t = 0; t < threads; ++t) {
+            {
                 std::lock_guard<std::mutex> lock(mutex);
-                errors.push_back(e.what());
-                abort = true;
-                work.notify_all();
+                ++running;
             }
-            finishThread();
-        });
-    }
+            threadsRunning.emplace_back([&] {
+                try {
+                    Worker worker(*rules, options.deep, maxSize, pool, trusted);
+                    std::unique_lock<std::mutex> lock(mutex);
+                    for (;;) {
+                        work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
+                        if (abort || queue.empty())
+                            break; // nothing left and the walk is over
+                        const WalkEntry entry = std::move(queue.front());
+                        queue.pop_front();
+                        lock.unlock();
+                        Detection d;
+                        const bool found = worker.scanFile(entry, d);
+                        lock.lock();
+                        if (found) {
+                            pending.push_back(std::move(d));
+                            wake.notify_all();
+                        }
+                        ++done;
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    errors.push_back(e.what());
+                    abort = true;
+                    work.notify_all();
+                }
+                finishThread();
+            });
+        }
+    };
     auto stopAll = [&] {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -531,6 +555,20 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
 
     int shown = -1;
     try {
+        rules.emplace();
+        trusted = trustedHashes(options.trustFile);
+        startWorkers();
+        db.emplace(options.databasePath);
+        db->setInfo("started", nowText());
+        db->setInfo("mode", options.deep ? "deepscan" : "scan");
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return targetsChecked || !walking; });
+        }
+        // Written once the walk has looked at every target (before it walks their folders).
+        if (targetsChecked)
+            db->setInfo("targets", targetText);
+
         std::unique_lock<std::mutex> lock(mutex);
         auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
         bool counted = false;
@@ -550,13 +588,13 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             batch.swap(pending);
             lock.unlock();
             if (!batch.empty()) {
-                db.add(batch);
+                db->add(batch);
                 lastCommit = std::chrono::steady_clock::now();
             }
             if (walked && !counted) {
                 counted = true;
-                db.setInfo("files", std::to_string(totalNow));
-                db.setInfo("unreadable", std::to_string(unreadableNow));
+                db->setInfo("files", std::to_string(totalNow));
+                db->setInfo("unreadable", std::to_string(unreadableNow));
                 shown = 0;
                 progress(0);
             }
@@ -579,7 +617,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         t.join();
     if (!errors.empty())
         throw Failure(ExitCode::Internal, errors.front());
-    db.setInfo("finished", nowText());
-    db.finish();
+    db->setInfo("finished", nowText());
+    db->finish();
     progress(100);
 }
