@@ -4,6 +4,7 @@
 #include "EmbeddedRules.h"
 #include "EngineContract.h"
 #include "Failure.h"
+#include "Md5.h"
 #include "MemoryBudget.h"
 #include "PathText.h"
 #include "ResultDb.h"
@@ -13,8 +14,6 @@
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -290,8 +289,8 @@ private:
     // first kHashMaxSize bytes, marked with "+" and the file's size.
     std::string md5Of(int fd, std::uint64_t size) const
     {
-        QCryptographicHash hash(QCryptographicHash::Md5);
-        hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+        Md5 hash;
+        hash.add(m_buffer.data(), m_buffer.size());
         std::uint64_t hashed = m_buffer.size();
         bool eof = m_eof;
         const std::uint64_t end = std::min<std::uint64_t>(size, kHashMaxSize);
@@ -307,10 +306,10 @@ private:
                     break;
                 continue;
             }
-            hash.addData(QByteArrayView(chunk, n));
+            hash.add(chunk, size_t(n));
             hashed += std::uint64_t(n);
         }
-        std::string hex = hash.result().toHex().toStdString();
+        std::string hex = hash.hex();
         if (!eof && hashed < size)
             hex += "+" + std::to_string(size);
         return hex;
