@@ -25,8 +25,8 @@ build=$(cd "${build:-$root/build}" && pwd)
 if ((build_first)); then
     cmake --build "$build" --target qzv zv qzv_images
 fi
-for program in "$build/app/qzv" "$build/app/zv" "$build/tools/images/qzv_images"; do
-    [[ -x "$program" ]] || { echo "package: $program is missing; build it first" >&2; exit 1; }
+for program in "$build/app/qzv" "$build/app/zv" "$build/app/zv_report.so" "$build/tools/images/qzv_images"; do
+    [[ -f "$program" ]] || { echo "package: $program is missing; build it first" >&2; exit 1; }
 done
 
 version=$(sed -n 's/^project(qzv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -42,6 +42,9 @@ for program in qzv zv; do
     install -m 0755 "$build/app/$program" "$stage/opt/qzv/$program"
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$stage/opt/qzv/$program"
 done
+# The engine's report module, which zv loads from its own folder for `zv report`.
+install -m 0644 "$build/app/zv_report.so" "$stage/opt/qzv/zv_report.so"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$stage/opt/qzv/zv_report.so"
 # qzv finds its engine and its data from its own folder, which a link does not change.
 ln -s /opt/qzv/qzv "$stage/usr/bin/qzv"
 
@@ -75,7 +78,7 @@ shlibs=$(
     cd "$out"
     rm -rf debian && mkdir -p debian
     printf 'Source: qzv\n\nPackage: qzv\nArchitecture: any\n' >debian/control
-    dpkg-shlibdeps -O -e"$stage/opt/qzv/qzv" -e"$stage/opt/qzv/zv" 2>/dev/null | sed -n 's/^shlibs:Depends=//p'
+    dpkg-shlibdeps -O -e"$stage/opt/qzv/qzv" -e"$stage/opt/qzv/zv" -e"$stage/opt/qzv/zv_report.so" 2>/dev/null | sed -n 's/^shlibs:Depends=//p'
     rm -rf debian
 )
 [[ -n "$shlibs" ]] || { echo "package: dpkg-shlibdeps found no libraries" >&2; exit 1; }

@@ -4,7 +4,7 @@
 #include "FileNames.h"
 #include "MachineId.h"
 #include "ProgressLine.h"
-#include "Report.h"
+#include "ReportModule.h"
 #include "Scan.h"
 #include "TrustList.h"
 
@@ -91,8 +91,7 @@ int runReport(const std::vector<std::string>& args)
     // the name; a file under another name than asked for is refused instead.
     if (!PathText::isValidUtf8(name))
         throw Failure(ExitCode::BadCommandLine, "report -o " + PathText::display(name) + " (not UTF-8)");
-    const ReportData data = readReportData(FileNames::kDatabase);
-    const std::string written = writeReport(data, format, name);
+    const std::string written = ReportModule::write(FileNames::kDatabase, format, name);
     std::fprintf(stderr, "zv: report written to %s\n", written.c_str());
     return 0;
 }

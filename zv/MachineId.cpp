@@ -1,7 +1,7 @@
 #include "MachineId.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
+#include "Md5.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <fstream>
@@ -47,8 +47,7 @@ std::string hardwareFallback()
 
 std::string machineIdentifierFrom(const std::string& source)
 {
-    const QByteArray salted = QByteArray("zv machine:") + QByteArray::fromStdString(source);
-    return QCryptographicHash::hash(salted, QCryptographicHash::Md5).toHex().toStdString();
+    return Md5::hexOf("zv machine:" + source);
 }
 
 std::string machineIdentifier()

@@ -5,6 +5,7 @@
 #include "EmbeddedRules.h"
 #include "Evidence.h"
 #include "Failure.h"
+#include "Md5.h"
 #include "MemoryBudget.h"
 #include "PathText.h"
 #include "ResultDb.h"
@@ -15,8 +16,6 @@
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
@@ -367,8 +367,8 @@ private:
     // first kHashMaxSize bytes, marked with "+" and the file's size.
     std::string md5Of(int fd, std::uint64_t size) const
     {
-        QCryptographicHash hash(QCryptographicHash::Md5);
-        hash.addData(QByteArrayView(m_buffer.data(), qsizetype(m_buffer.size())));
+        Md5 hash;
+        hash.add(m_buffer.data(), m_buffer.size());
         std::uint64_t hashed = m_buffer.size();
         bool eof = m_eof;
         const std::uint64_t end = std::min<std::uint64_t>(size, kHashMaxSize);
@@ -384,10 +384,10 @@ private:
                     break;
                 continue;
             }
-            hash.addData(QByteArrayView(chunk, n));
+            hash.add(chunk, size_t(n));
             hashed += std::uint64_t(n);
         }
-        std::string hex = hash.result().toHex().toStdString();
+        std::string hex = hash.hex();
         if (!eof && hashed < size)
             hex += "+" + std::to_string(size);
         return hex;
@@ -510,33 +510,25 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     // Held until the end: a second scan in this directory must neither
     // replace data.db under this one nor be replaced.
     const ScanLock lock(options.databasePath);
-    // The targets next: a scan of nothing must not wipe the last results.
+    // The targets next: a scan of nothing must not wipe the last results. One target that
+    // exists is enough to start; the walk looks at the others while the first are scanned.
     std::vector<std::string> targets;
-    std::string missing;
-    for (const std::string& given : options.targets) {
-        const std::string target = PathText::absoluteTarget(given);
-        struct stat st;
-        if (stat(target.c_str(), &st) == 0) {
-            targets.push_back(target);
-        } else {
+    targets.reserve(options.targets.size());
+    for (const std::string& given : options.targets)
+        targets.push_back(PathText::absoluteTarget(given));
+    size_t firstFound = 0;
+    for (struct stat st; firstFound < targets.size() && stat(targets[firstFound].c_str(), &st) != 0;)
+        ++firstFound;
+    if (firstFound == targets.size()) {
+        std::string missing;
+        for (const std::string& given : options.targets) {
             warn("target does not exist: " + given);
             missing += (missing.empty() ? "" : ", ") + given;
         }
-    }
-    if (targets.empty())
         throw Failure(ExitCode::NoTarget, missing);
-
-    RuleSet rules;
-    const std::unordered_set<std::string> trusted = trustedHashes(options.trustFile);
-    ResultDb db(options.databasePath);
-    db.setInfo(ResultsSchema::kStarted, nowText());
-    db.setInfo(ResultsSchema::kMode, options.deep ? ResultsSchema::kModeDeepScan : ResultsSchema::kModeScan);
+    }
 
     const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
-    std::string targetText;
-    for (const std::string& t : targets)
-        targetText += (targetText.empty() ? "" : "\n") + PathText::display(t);
-    db.setInfo(ResultsSchema::kTargets, targetText);
 
     // The walk feeds the workers as it goes; the percentage starts once it
     // has counted everything, so it stays honest.
@@ -547,12 +539,18 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     std::vector<std::string> errors;
     size_t total = 0, done = 0, unreadable = 0;
     bool walking = true;
+    bool targetsChecked = false;
+    std::string targetText; // the targets that exist, once checked
     std::atomic<bool> abort{false};
 
     unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
     threads = std::max(1u, std::min<unsigned>(threads, 32));
-    unsigned running = threads + 1; // the workers and the walker
+    unsigned running = 1; // the walker, and each worker once started
 
+    // What the workers share; made while the walk is under way.
+    std::optional<RuleSet> rules;
+    std::unordered_set<std::string> trusted;
+    std::optional<ResultDb> db;
     MemoryBudget::Pool pool(kEngineMemory);
     std::vector<std::thread> threadsRunning;
     auto finishThread = [&] {
@@ -560,19 +558,37 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         --running;
         wake.notify_all();
     };
+    struct WalkStopped
+    {
+    };
     threadsRunning.emplace_back([&] {
         try {
             Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
                 std::lock_guard<std::mutex> lock(mutex);
+                if (abort)
+                    throw WalkStopped();
                 queue.push_back(std::move(entry));
                 ++total;
                 work.notify_one();
             });
             for (const std::string& folder : options.excludedFolders)
                 walker.exclude(folder);
-            walker.add(targets);
+            walker.add(targets, [&](const std::vector<bool>& found) {
+                std::string text;
+                for (size_t i = 0; i < targets.size(); ++i) {
+                    if (found[i])
+                        text += (text.empty() ? "" : "\n") + PathText::display(targets[i]);
+                    else
+                        warn("target does not exist: " + options.targets[i]);
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                targetText = std::move(text);
+                targetsChecked = true;
+                wake.notify_all();
+            });
             std::lock_guard<std::mutex> lock(mutex);
             unreadable = walker.unreadableFolders();
+        } catch (const WalkStopped&) {
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> lock(mutex);
             errors.push_back(e.what());
@@ -582,39 +598,46 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             std::lock_guard<std::mutex> lock(mutex);
             walking = false;
             work.notify_all();
+            wake.notify_all();
         }
         finishThread();
     });
-    for (unsigned t = 0; t < threads; ++t) {
-        threadsRunning.emplace_back([&] {
-            try {
-                Worker worker(rules, options.deep, maxSize, pool, trusted);
-                std::unique_lock<std::mutex> lock(mutex);
-                for (;;) {
-                    work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
-                    if (abort || queue.empty())
-                        break; // nothing left and the walk is over
-                    const WalkEntry entry = std::move(queue.front());
-                    queue.pop_front();
-                    lock.unlock();
-                    Detection d;
-                    const bool found = worker.scanFile(entry, d);
-                    lock.lock();
-                    if (found) {
-                        pending.push_back(std::move(d));
-                        wake.notify_all();
-                    }
-                    ++done;
-                }
-            } catch (const std::exception& e) {
+    auto startWorkers = [&] {
+        for (unsigned t = 0; t < threads; ++t) {
+            {
                 std::lock_guard<std::mutex> lock(mutex);
-                errors.push_back(e.what());
-                abort = true;
-                work.notify_all();
+                ++running;
             }
-            finishThread();
-        });
-    }
+            threadsRunning.emplace_back([&] {
+                try {
+                    Worker worker(*rules, options.deep, maxSize, pool, trusted);
+                    std::unique_lock<std::mutex> lock(mutex);
+                    for (;;) {
+                        work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
+                        if (abort || queue.empty())
+                            break; // nothing left and the walk is over
+                        const WalkEntry entry = std::move(queue.front());
+                        queue.pop_front();
+                        lock.unlock();
+                        Detection d;
+                        const bool found = worker.scanFile(entry, d);
+                        lock.lock();
+                        if (found) {
+                            pending.push_back(std::move(d));
+                            wake.notify_all();
+                        }
+                        ++done;
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    errors.push_back(e.what());
+                    abort = true;
+                    work.notify_all();
+                }
+                finishThread();
+            });
+        }
+    };
     auto stopAll = [&] {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -627,6 +650,21 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
 
     int shown = -1;
     try {
+        rules.emplace();
+        trusted = trustedHashes(options.trustFile);
+        startWorkers();
+        db.emplace(options.databasePath);
+        db->setInfo(ResultsSchema::kStarted, nowText());
+        db->setInfo(ResultsSchema::kMode,
+                    options.deep ? ResultsSchema::kModeDeepScan : ResultsSchema::kModeScan);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return targetsChecked || !walking; });
+        }
+        // Written once the walk has looked at every target (before it walks their folders).
+        if (targetsChecked)
+            db->setInfo(ResultsSchema::kTargets, targetText);
+
         std::unique_lock<std::mutex> lock(mutex);
         auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
         bool counted = false;
@@ -646,13 +684,13 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
             batch.swap(pending);
             lock.unlock();
             if (!batch.empty()) {
-                db.add(batch);
+                db->add(batch);
                 lastCommit = std::chrono::steady_clock::now();
             }
             if (walked && !counted) {
                 counted = true;
-                db.setInfo(ResultsSchema::kFiles, std::to_string(totalNow));
-                db.setInfo(ResultsSchema::kUnreadable, std::to_string(unreadableNow));
+                db->setInfo(ResultsSchema::kFiles, std::to_string(totalNow));
+                db->setInfo(ResultsSchema::kUnreadable, std::to_string(unreadableNow));
                 shown = 0;
                 progress(0);
             }
@@ -675,7 +713,7 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         t.join();
     if (!errors.empty())
         throw Failure(ExitCode::Internal, errors.front());
-    db.setInfo(ResultsSchema::kFinished, nowText());
-    db.finish();
+    db->setInfo(ResultsSchema::kFinished, nowText());
+    db->finish();
     progress(100);
 }

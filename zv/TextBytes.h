@@ -54,4 +54,70 @@ inline bool looksLikeUtf8(const std::string& s)
     return true;
 }
 
+// Decodes standard Base64 strictly: any byte outside the alphabet fails, and '=' only as one
+// or two pad characters at the end of input whose length is a multiple of 4 (input without
+// padding is taken as it is, left-over bits dropped).
+inline bool decodeBase64Strict(const std::string& in, std::string& out)
+{
+    out.clear();
+    out.reserve(in.size() * 3 / 4);
+    unsigned buffer = 0;
+    int bits = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=' && in.size() % 4 == 0 &&
+                 (i == in.size() - 1 || (i == in.size() - 2 && in[i + 1] == '=')))
+            break;
+        else
+            return false;
+        buffer = (buffer << 6) | unsigned(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((buffer >> bits) & 0xFF);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    return true;
+}
+
+// Standard Base64 with padding.
+inline std::string encodeBase64(const std::string& in)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= in.size(); i += 3) {
+        const unsigned v = unsigned(static_cast<unsigned char>(in[i])) << 16 |
+                           unsigned(static_cast<unsigned char>(in[i + 1])) << 8 |
+                           unsigned(static_cast<unsigned char>(in[i + 2]));
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 0x3F];
+        out += kAlphabet[(v >> 6) & 0x3F];
+        out += kAlphabet[v & 0x3F];
+    }
+    if (i < in.size()) {
+        const bool two = i + 1 < in.size();
+        const unsigned v = unsigned(static_cast<unsigned char>(in[i])) << 16 |
+                           (two ? unsigned(static_cast<unsigned char>(in[i + 1])) << 8 : 0u);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 0x3F];
+        out += two ? kAlphabet[(v >> 6) & 0x3F] : '=';
+        out += '=';
+    }
+    return out;
+}
+
 } // namespace TextBytes

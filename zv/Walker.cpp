@@ -197,18 +197,22 @@ void Walker::unreadable(const std::string& path, int error)
     m_warn("cannot read folder " + path + ": " + std::strerror(error));
 }
 
-void Walker::add(const std::vector<std::string>& targets)
+void Walker::add(const std::vector<std::string>& targets, const Checked& checked)
 {
     // Single files first, so that a folder given too leaves them out.
     std::vector<std::string> folders;
-    for (const std::string& target : targets) {
+    std::vector<bool> found(targets.size(), true);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string& target = targets[i];
         // lstat() first: for all but a link it is the stat() too, one path lookup fewer.
         struct stat own, st;
         const bool seen = lstat(target.c_str(), &own) == 0;
         if (seen && !S_ISLNK(own.st_mode)) {
             st = own;
         } else if (stat(target.c_str(), &st) != 0) {
-            m_warn("cannot read " + target + ": " + std::strerror(errno));
+            found[i] = false;
+            if (!checked)
+                m_warn("cannot read " + target + ": " + std::strerror(errno));
             continue;
         }
         if (S_ISDIR(st.st_mode))
@@ -216,6 +220,8 @@ void Walker::add(const std::vector<std::string>& targets)
         else if (S_ISREG(st.st_mode))
             addFile(target, seen ? &own : nullptr);
     }
+    if (checked)
+        checked(found);
     for (const std::string& target : folders) {
         const int fd = openLong(target, kDirFlags);
         if (fd < 0) {

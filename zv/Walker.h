@@ -39,8 +39,11 @@ public:
     // Without a sink the files are collected in entries().
     Walker(WalkOptions options, Warn warn, Sink sink = Sink());
 
-    // Adds the files under the targets (folders or single files, absolute).
-    void add(const std::vector<std::string>& targets);
+    // Adds the files under the targets (folders or single files, absolute). With checked, a
+    // target that does not exist is left to the caller: checked gets which targets exist once
+    // all are looked at, before any folder is walked.
+    using Checked = std::function<void(const std::vector<bool>& found)>;
+    void add(const std::vector<std::string>& targets, const Checked& checked = Checked());
     // The folder (found by device and inode, whatever path leads to it) is never entered. Call
     // before add; a folder that does not exist is ignored.
     void exclude(const std::string& folder);

@@ -39,11 +39,17 @@ deb=$(bash "$source_dir/tools/package.sh" --no-build "$build" 2>"$work/package.l
 [[ -f "$deb" ]] || fail "no package was built: $(cat "$work/package.log")"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     fail "apt could not install $deb: $(cat "$work/apt.log")"
-for file in /opt/qzv/qzv /opt/qzv/zv /usr/bin/qzv /usr/share/applications/qzv.desktop \
+for file in /opt/qzv/qzv /opt/qzv/zv /opt/qzv/zv_report.so /usr/bin/qzv /usr/share/applications/qzv.desktop \
     /usr/share/icons/hicolor/48x48/apps/qzv.png; do
     [[ -e "$file" ]] || fail "$file is not installed"
 done
 [[ "$(/opt/qzv/zv version | head -n1)" != "" ]] || fail "the installed engine does not run"
+# The engine draws its reports with the module installed beside it.
+mkdir -p "$work/report"
+(cd "$work/report" && /opt/qzv/zv scan "$work/report" >/dev/null 2>&1 &&
+    QT_QPA_PLATFORM=offscreen /opt/qzv/zv report -t pdf -o report >/dev/null 2>&1) ||
+    fail "the installed engine writes no report"
+[[ -s "$work/report/report.pdf" ]] || fail "the installed engine wrote no report.pdf"
 
 # An ordinary user with a home of their own starts qzv from the menu's command.
 start_private_xvfb "$work" 1280x1024 || exit 1

@@ -12,9 +12,11 @@
 #include "PathText.h"
 #include "Report.h"
 #include "RuleSet.h"
+#include "TextBytes.h"
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
@@ -41,6 +43,8 @@ private slots:
     void splitDescription();
     void csvQuoting();
     void machineIdentifierIsStable();
+    void base64LikeQt_data();
+    void base64LikeQt();
     void rulesLoadInYara();
     void compiledRulesMatchSources();
     void ruleMetadata();
@@ -287,9 +291,37 @@ void TestZvUnits::machineIdentifierIsStable()
     QCOMPARE(machineIdentifier(), id);
     QCOMPARE(machineIdentifierFrom("abc"), machineIdentifierFrom("abc"));
     QVERIFY(machineIdentifierFrom("abc") != machineIdentifierFrom("abd"));
+    // The identifier is kept across versions: the MD5 of the salted source, in lower-case hex.
+    QCOMPARE(QByteArray::fromStdString(machineIdentifierFrom("abc")),
+             QCryptographicHash::hash("zv machine:abc", QCryptographicHash::Md5).toHex());
     QFile f("/etc/machine-id");
     if (f.open(QIODevice::ReadOnly))
         QCOMPARE(id, machineIdentifierFrom(f.readLine().trimmed().toStdString()));
+}
+
+// The engine's Base64 stands where Qt's strict decoding did: same results, padding and stray
+// bytes included.
+void TestZvUnits::base64LikeQt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    for (const char* text : {"",     "QQ",    "QQ==",  "QQ=",    "QQ=A",   "Q===",     "QUJD",    "QUJ=",
+                             "QU==", "QUJ=D", "QUJD=", "=QUJ",   "QUJDRA", "QUJDRA==", "QUJDRA=", "QUJDR",
+                             "////", "++++",  "a-b_",  "QUJD\n", "QU JD",  "QUJD\r\n", "Q",       "QU=J"})
+        QTest::newRow(text) << QByteArray(text);
+}
+
+void TestZvUnits::base64LikeQt()
+{
+    QFETCH(QByteArray, text);
+    std::string ours;
+    const bool ok = TextBytes::decodeBase64Strict(text.toStdString(), ours);
+    const auto qt = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    QCOMPARE(ok, bool(qt));
+    if (ok)
+        QCOMPARE(QByteArray::fromStdString(ours), qt.decoded);
+    // Encoding: every length of the last group.
+    const QByteArray raw = text + "\xff\x80";
+    QCOMPARE(QByteArray::fromStdString(TextBytes::encodeBase64(raw.toStdString())), raw.toBase64());
 }
 
 void TestZvUnits::rulesLoadInYara()

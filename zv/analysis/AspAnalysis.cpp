@@ -4,7 +4,6 @@
 #include "ScriptEncoding.h"
 #include "TextBytes.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -458,12 +457,10 @@ private:
                 value = fn == "tolower" ? lowerAscii(receiver->text) : receiver->text;
                 from = open - 3;
             } else if (fn == "frombase64string" && args.size() == 1) {
-                const QByteArray raw = QByteArray::fromStdString(str(0));
-                const auto decoded =
-                    QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded)
+                std::string decoded;
+                if (!TextBytes::decodeBase64Strict(str(0), decoded))
                     return;
-                value = decoded.decoded.toStdString();
+                value = std::move(decoded);
                 if (receiver && receiver->low == "convert")
                     from = open - 3;
             } else if (fn == "getstring" && args.size() == 1 && args[0]->kind == AspToken::Str) {

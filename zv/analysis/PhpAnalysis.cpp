@@ -713,6 +713,12 @@ private:
             --m_nesting;
             return Value();
         }
+        return binary(minPrec);
+    }
+
+    // The rest of expr. Its one return lets the value be built in place (a Value is large).
+    Value binary(int minPrec)
+    {
         const size_t start = p;
         Value left = unary();
         while (p < t.size()) {
@@ -720,7 +726,7 @@ private:
             const int prec = m_precedence[p];
             if (prec < 0 || prec < minPrec)
                 break;
-            const std::string o = op.text;
+            const std::string& o = op.text;
             if (prec == 2) {
                 if (!left.lvalue)
                     break;
@@ -730,7 +736,7 @@ private:
                 Value rhs = expr(2);
                 Value result;
                 if (is(o, "="))
-                    result = rhs;
+                    result = std::move(rhs);
                 else if (is(o, ".="))
                     result = concat(current(left), rhs);
                 else if (is(o, "^=") || is(o, "|=") || is(o, "&="))
@@ -741,7 +747,7 @@ private:
                     result = tainted(current(left).taint | rhs.taint, false);
                 assign(left.lvar, left.lkey, result);
                 result.lvalue = false;
-                left = result;
+                left = std::move(result);
                 continue;
             }
             if (is(o, "?")) {
@@ -860,8 +866,16 @@ private:
                 return Value();
             }
         }
+        return postfixed();
+    }
+
+    // A primary expression with what follows it; one return, so the value is built in place.
+    Value postfixed()
+    {
         const size_t start = p;
-        return postfix(primary(), start);
+        Value v = primary();
+        postfix(v, start);
+        return v;
     }
 
     Value primary()
@@ -976,7 +990,7 @@ private:
             v.taint |= e.taint;
             v.lead = v.lead || e.lead;
             if (elems->size() < kMaxArray)
-                elems->push_back(e);
+                elems->push_back(std::move(e));
             if (isOp(p, ","))
                 ++p;
             else if (p == before || !isOpText(p, close))
@@ -1133,14 +1147,14 @@ private:
         return v;
     }
 
-    Value postfix(Value v, size_t start)
+    void postfix(Value& v, size_t start)
     {
         for (;;) {
             if (p >= t.size())
-                return v;
+                return;
             const Token& tok = t[p];
             if (tok.kind != TokKind::Op)
-                return v;
+                return;
             const std::string& o = tok.text;
             if (is(o, "[") ||
                 (is(o, "{") && v.lvalue && p > 0 && (t[p - 1].kind == TokKind::Var || isOp(p - 1, "]")))) {
@@ -1167,9 +1181,10 @@ private:
             }
             if (is(o, "++") || is(o, "--")) {
                 ++p;
-                return Value();
+                v = Value();
+                return;
             }
-            return v;
+            return;
         }
     }
 

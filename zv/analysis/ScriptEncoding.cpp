@@ -2,7 +2,6 @@
 
 #include "TextBytes.h"
 
-#include <QByteArray>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -75,18 +74,17 @@ const Tables& tables()
 std::string number(std::uint32_t v)
 {
     const char raw[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    return QByteArray(raw, 4).toBase64().toStdString(); // six characters and "=="
+    return TextBytes::encodeBase64(std::string(raw, 4)); // six characters and "=="
 }
 
 bool readNumber(const std::string& text, size_t at, std::uint32_t& v)
 {
     if (at + 8 > text.size() || text.compare(at + 6, 2, "==") != 0)
         return false;
-    const auto r = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text.substr(at, 8)),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!r || r.decoded.size() != 4)
+    std::string decoded;
+    if (!TextBytes::decodeBase64Strict(text.substr(at, 8), decoded) || decoded.size() != 4)
         return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(r.decoded.constData());
+    const auto* b = reinterpret_cast<const unsigned char*>(decoded.data());
     v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
         std::uint32_t(b[3]) << 24;
     return true;
