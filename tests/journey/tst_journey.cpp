@@ -1,6 +1,7 @@
 // The whole journey of a user, in a real window on a real X display: the start page, the scan
 // target dialog, a scan with the bundled engine whose rows grow while it runs, the summary, show in
-// folder through the file manager on the session bus, deleting a confirmed file into the quarantine,
+// folder through the file manager on the session bus, the advice cell's tip with why a file was
+// reported, deleting a confirmed file into the quarantine and restoring it from the title bar's menu,
 // the grey delete of a suspicious one, the three reports, the statistics page, trusting a suspicious
 // file, a second scan from an empty table that passes over it, a stopped scan and quitting. Every step leaves
 // a picture of the screen in the build folder.
@@ -16,6 +17,7 @@
 #include "PathList.h"
 #include "Prompts.h"
 #include "Quarantine.h"
+#include "QuarantinePage.h"
 #include "SExportWidget.h"
 #include "SLabel.h"
 #include "SMessageBox.h"
@@ -23,6 +25,7 @@
 #include "SPushButton.h"
 #include "ScanWidget.h"
 #include "Startup.h"
+#include "TitleMenu.h"
 #include "TrustList.h"
 #include "WebShellDatabase.h"
 #include "WebShellTableDelegate.h"
@@ -38,8 +41,11 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QtMath>
 #include <QtTest>
@@ -49,11 +55,39 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString translated(const char* context, const char* source)
 {
     return QCoreApplication::translate(context, source);
+}
+
+// A shell of our own in the web root, its call on a known line below a few harmless ones.
+constexpr int kEvidenceLine = 4;
+const QByteArray kEvidenceFile = "<?php\n"
+                                 "// keeps the upload folder tidy\n"
+                                 "$dir = __DIR__ . '/files';\n"
+                                 "@eval($_POST['pass']);\n"
+                                 "echo 'ok';\n";
+
+// The lines of a tool tip as the user reads them.
+QStringList tipLines(const QString& tip)
+{
+    QTextDocument document;
+    document.setHtml(tip);
+    static const QRegularExpression breaks(QStringLiteral("[\\n\\x{2028}\\x{2029}]"));
+    return document.toPlainText().split(breaks);
+}
+
+// The text after the label on the tip's line that starts with it; a null string when none does.
+QString tipValue(const QStringList& lines, const QString& label)
+{
+    for (const QString& line : lines)
+        if (line.startsWith(label))
+            return line.mid(label.size());
+    return QString();
 }
 
 // The paths of the table's rows, in order.
@@ -110,8 +144,10 @@ private slots:
     void scanTargetDialog();
     void rowsGrowWhileScanning();
     void doneSummary();
+    void adviceTipShowsEvidence();
     void showInFolder();
     void deleteConfirmedFile();
+    void restoreFromQuarantineMenu();
     void greyDeleteOfSuspiciousRow();
     void reports_data();
     void reports();
@@ -137,9 +173,10 @@ private:
     QTemporaryDir m_appDir;
     QTemporaryDir m_sites;
     QTemporaryDir m_reports;
-    QString m_webRoot;   // shells, the benign bulk and more shells
-    QString m_oldSite;   // remembered and unticked, ticked by the user
-    QString m_elsewhere; // added and then unticked: never scanned
+    QString m_webRoot;      // shells, the benign bulk and more shells
+    QString m_oldSite;      // remembered and unticked, ticked by the user
+    QString m_elsewhere;    // added and then unticked: never scanned
+    QString m_evidenceFile; // our shell whose matching line is known
     QSet<QString> m_shells;
     QSet<QString> m_benign;
 
@@ -156,6 +193,10 @@ private:
     QStringList m_opened;
     int m_shot = 0;
     int m_found = 0;
+    // The deleted file as it was, to compare with what the quarantine gives back.
+    QString m_deleted;
+    QByteArray m_deletedBytes;
+    mode_t m_deletedMode = 0;
 };
 
 void TestJourney::initTestCase()
@@ -262,6 +303,12 @@ bool TestJourney::makeWebRoot()
             return false;
         (benign ? m_benign : m_shells) << target;
     }
+    m_evidenceFile = m_webRoot + "/z-uploads/tidy.php";
+    QFile evidence(m_evidenceFile);
+    if (!evidence.open(QIODevice::WriteOnly) || evidence.write(kEvidenceFile) != kEvidenceFile.size())
+        return false;
+    evidence.close();
+    m_shells << m_evidenceFile;
     // Never scanned: it stays unticked.
     return QFile::copy(samples.filePath("php_cmd_direct.php"), m_elsewhere + "/php_cmd_direct.php");
 }
@@ -444,6 +491,47 @@ void TestJourney::doneSummary()
     shoot("scan-done");
 }
 
+void TestJourney::adviceTipShowsEvidence()
+{
+    // Our shell is confirmed, and its advice cell tells why: the rule, the line and what the file
+    // holds there, in the tip a resting pointer brings up.
+    const int row = rowOf(m_evidenceFile);
+    QVERIFY(row >= 0);
+    QVERIFY(m_table->model()->index(row, 2).data(Qt::UserRole).toBool());
+    const QModelIndex advice = m_table->model()->index(row, 1);
+    m_table->scrollTo(advice);
+    const QPoint at = m_table->visualRect(advice).center();
+    QTest::mouseMove(m_table->viewport(), at);
+    // What the application sends the viewport once the pointer has rested there.
+    QHelpEvent rest(QEvent::ToolTip, at, m_table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_table->viewport(), &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QStringList lines = tipLines(QToolTip::text());
+    const QString tip = lines.join(" | ");
+    QCOMPARE(lines.value(0), advice.data().toString());
+    // The rule is one of the engine's PHP rules, named as its rule file declares it.
+    const QString rule = tipValue(lines, translated("WebShellTableModel", "rule: "));
+    QVERIFY2(!rule.isEmpty(), qPrintable(tip));
+    QFile rules(QStringLiteral(QZV_SAMPLES_DIR) + "/../../../zv/rules/php.yar");
+    QVERIFY(rules.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(rules.readAll())
+                 .contains(QRegularExpression("^rule " + QRegularExpression::escape(rule) + "\\b",
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(rule));
+    QCOMPARE(tipValue(lines, translated("WebShellTableModel", "line: ")), QString::number(kEvidenceLine));
+    // The excerpt is that line as the file on disk holds it, without its indentation.
+    QFile file(m_evidenceFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString held = QString::fromUtf8(file.readAll().split('\n').value(kEvidenceLine - 1)).trimmed();
+    QVERIFY(held.contains("eval"));
+    QCOMPARE(tipValue(lines, translated("WebShellTableModel", "excerpt: ")), held);
+    // Matched in the file as it is: nothing was decoded.
+    QVERIFY2(tipValue(lines, translated("WebShellTableModel", "decoded by: ")).isNull(), qPrintable(tip));
+    shoot("advice-tip");
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
 void TestJourney::showInFolder()
 {
     const int row = rowOf(m_oldSite + "/php_eval_post.php");
@@ -467,6 +555,14 @@ void TestJourney::deleteConfirmedFile()
             row = r;
     QVERIFY2(row >= 0, "no confirmed webshell among the results");
     const QString path = shownPaths(m_table).at(row);
+    // A mode of the site's own, which the quarantine must give back with the bytes.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    m_deleted = path;
+    m_deletedBytes = original.readAll();
+    m_deletedMode = 0640;
+    original.close();
 
     // Cancel first: nothing happens.
     m_answers = {0};
@@ -493,6 +589,60 @@ void TestJourney::deleteConfirmedFile()
     m_shells.remove(path);
     m_boxes.clear();
     shoot("deleted");
+}
+
+void TestJourney::restoreFromQuarantineMenu()
+{
+    // The title bar's menu button, then "隔离区" in its menu.
+    QTest::mouseClick(m_window->systemButton(), Qt::LeftButton);
+    auto* menu = m_window->findChild<TitleMenu*>("titleMenu");
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    auto* entry = menu->findChild<QAction*>("quarantineAction");
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString::fromUtf8("隔离区"));
+    shoot("menu");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    QTRY_VERIFY(!menu->isVisible());
+    auto* page = m_window->findChild<QuarantinePage*>("quarantinePage");
+    QVERIFY(page);
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+
+    // The deleted file is the one entry; chosen and restored, which asks nothing when it succeeds.
+    auto* list = page->findChild<QTableWidget*>("quarantineTable");
+    QVERIFY(list);
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 0)->text(), MenuPage::shownPath(QFile::encodeName(m_deleted)));
+    auto* restore = page->findChild<SPushButton*>("restoreButton");
+    QCOMPARE(restore->text(), QString::fromUtf8("恢复"));
+    QVERIFY(!restore->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QVERIFY(restore->isEnabled());
+    shoot("quarantine");
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QCOMPARE(m_boxes, QStringList());
+
+    // Back at its path with its bytes and mode, gone from the quarantine and from the page.
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(m_deleted).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, m_deletedMode);
+    QFile back(m_deleted);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), m_deletedBytes);
+    QVERIFY(Quarantine(m_appDir.filePath(EngineContract::kQuarantineFolder)).entries().isEmpty());
+    QCOMPARE(list->rowCount(), 0);
+    QVERIFY(page->findChild<SLabel*>("emptyLabel")->isVisible());
+    QVERIFY(!restore->isEnabled());
+    // The results stay as they were until the next scan, which finds the file again.
+    QCOMPARE(shownPaths(m_table), storedPaths());
+    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
+    m_shells << m_deleted;
+    shoot("restored");
+
+    QTest::mouseClick(page->findChild<SPushButton*>("closeButton"), Qt::LeftButton);
+    QTRY_VERIFY(!page->isVisible());
 }
 
 void TestJourney::greyDeleteOfSuspiciousRow()
@@ -638,11 +788,12 @@ void TestJourney::secondScanStartsEmpty()
     QCOMPARE(m_inScan->findChild<QStackedWidget*>("topStack")->currentIndex(),
              int(InScanWidget::StatusPanel));
     shoot("second-scan-started");
-    // The same folders again: everything but the quarantined and the trusted file is found again.
+    // The same folders again: everything but the trusted file is found again, the restored one too.
     QTRY_VERIFY_WITH_TIMEOUT(m_inScan->pageState() == InScanWidget::Finished, 240000);
-    QCOMPARE(m_table->model()->rowCount(), m_found - 2);
+    QCOMPARE(m_table->model()->rowCount(), m_found - 1);
     QCOMPARE(m_inScan->findChild<SLabel*>("summaryLabel")->text(),
-             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 2));
+             translated("InScanWidget", "scan done, found %1 webshells").arg(m_found - 1));
+    QVERIFY(shownPaths(m_table).contains(m_deleted));
     shoot("second-scan-done");
 }
 
