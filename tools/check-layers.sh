@@ -30,7 +30,6 @@ declare -A header_layer
 while IFS= read -r file; do
   name=${file##*/}
   l=$(layer_of "$file")
-  [[ $name == EngineContract.h ]] && l=contract
   header_layer[$name]=$l
 done < <(find "${layers[@]}" -name '*.h' -type f | sort)
 

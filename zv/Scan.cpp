@@ -5,6 +5,7 @@
 #include "EmbeddedRules.h"
 #include "Evidence.h"
 #include "Failure.h"
+#include "FileNames.h"
 #include "Md5.h"
 #include "MemoryBudget.h"
 #include "PathText.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -481,6 +483,49 @@ private:
 
 // The md5hash values of the trust list; an unreadable list trusts nothing (and says so), so a
 // damaged list can only make the scan report more.
+// The engine's own results file (with its journal and lock) holds excerpts of what it found; a
+// scan of the folder it lies in must not find them there.
+class OwnResults
+{
+public:
+    explicit OwnResults(const std::string& databasePath)
+    {
+        const size_t slash = databasePath.rfind('/');
+        m_name = slash == std::string::npos ? databasePath : databasePath.substr(slash + 1);
+        m_folder =
+            realFolder(slash == std::string::npos ? std::string(".") : databasePath.substr(0, slash + 1));
+    }
+
+    // Whether path names data.db, data.db-wal, data.db.lock and the like in the results' folder.
+    bool holds(const std::string& path) const
+    {
+        const size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (m_folder.empty() || name.compare(0, m_name.size(), m_name) != 0)
+            return false;
+        const std::string rest = name.substr(m_name.size());
+        if (!rest.empty() && rest != FileNames::kScanLockSuffix && rest != "-wal" && rest != "-shm" &&
+            rest != "-journal")
+            return false;
+        return realFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1)) ==
+               m_folder;
+    }
+
+private:
+    static std::string realFolder(const std::string& folder)
+    {
+        char* real = realpath(folder.c_str(), nullptr);
+        if (!real)
+            return std::string();
+        std::string text(real);
+        std::free(real);
+        return text;
+    }
+
+    std::string m_name;
+    std::string m_folder;
+};
+
 std::unordered_set<std::string> trustedHashes(const std::string& file)
 {
     std::unordered_set<std::string> hashes;
@@ -561,9 +606,12 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
     struct WalkStopped
     {
     };
+    const OwnResults ownResults(options.databasePath);
     threadsRunning.emplace_back([&] {
         try {
             Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
+                if (ownResults.holds(entry.path))
+                    return;
                 std::lock_guard<std::mutex> lock(mutex);
                 if (abort)
                     throw WalkStopped();

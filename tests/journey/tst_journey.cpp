@@ -9,7 +9,7 @@
 #include "AsyncScanThread.h"
 #include "BeforeScanWidget.h"
 #include "DesktopShell.h"
-#include "EngineContract.h"
+#include "FileNames.h"
 #include "InScanWidget.h"
 #include "MainWindow.h"
 #include "PathDialog.h"
@@ -214,7 +214,8 @@ void TestJourney::initTestCase()
 
     QVERIFY(m_appDir.isValid() && m_sites.isValid() && m_reports.isValid());
     AppDir::setPathForTesting(m_appDir.path());
-    QVERIFY(QFile::copy(QStringLiteral(ZV_PROGRAM), m_appDir.filePath(EngineContract::kProgram)));
+    // Linked, not copied: the engine loads its report module from the folder it really lives in.
+    QVERIFY(QFile::link(QStringLiteral(ZV_PROGRAM), m_appDir.filePath(FileNames::kProgram)));
     QVERIFY(makeWebRoot());
     QDir(QStringLiteral(JOURNEY_SCREENS_DIR)).removeRecursively();
     QVERIFY(QDir().mkpath(QStringLiteral(JOURNEY_SCREENS_DIR)));
@@ -579,7 +580,7 @@ void TestJourney::deleteConfirmedFile()
     QCOMPARE(m_boxes, QStringList({question, question}));
     QVERIFY(!QFileInfo::exists(path));
     const QList<Quarantine::Entry> quarantined =
-        Quarantine(m_appDir.filePath(EngineContract::kQuarantineFolder)).entries();
+        Quarantine(m_appDir.filePath(FileNames::kQuarantineFolder)).entries();
     QCOMPARE(quarantined.size(), 1);
     QCOMPARE(quarantined.first().originalPath, QFile::encodeName(path));
     QVERIFY(!shownPaths(m_table).contains(path));
@@ -631,7 +632,7 @@ void TestJourney::restoreFromQuarantineMenu()
     QFile back(m_deleted);
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), m_deletedBytes);
-    QVERIFY(Quarantine(m_appDir.filePath(EngineContract::kQuarantineFolder)).entries().isEmpty());
+    QVERIFY(Quarantine(m_appDir.filePath(FileNames::kQuarantineFolder)).entries().isEmpty());
     QCOMPARE(list->rowCount(), 0);
     QVERIFY(page->findChild<SLabel*>("emptyLabel")->isVisible());
     QVERIFY(!restore->isEnabled());

@@ -44,6 +44,7 @@ private slots:
     void trustFollowsContent();
     void anotherListByOption();
     void quarantineIsNeverScanned();
+    void ownResultsAreNeverScanned();
 };
 
 void TestZvTrust::trustFollowsContent_data()
@@ -119,6 +120,27 @@ void TestZvTrust::quarantineIsNeverScanned()
             QVERIFY2(r.code == 0, r.out + r.err);
             QCOMPARE(detectedPaths(work.path()), QStringList{work.filePath("www/live.php")});
         }
+    }
+}
+
+// data.db keeps excerpts of what was found, and a scan of the folder it lies in starts while the
+// last scan's file is still there: neither it nor its journal or lock may turn up as a find.
+void TestZvTrust::ownResultsAreNeverScanned()
+{
+    QTemporaryDir work;
+    QVERIFY(writeFile(work.filePath("www/live.php"), kShell));
+    // A lock file left with text in it is found at once, whatever the timing.
+    QVERIFY(writeFile(work.filePath(QString(FileNames::kDatabase) + FileNames::kScanLockSuffix), kShell));
+    // A look-alike name beside them is an ordinary file.
+    QVERIFY(writeFile(work.filePath(QString(FileNames::kDatabase) + ".php"), kShell));
+    const QStringList expected{work.filePath(QString(FileNames::kDatabase) + ".php"),
+                               work.filePath("www/live.php")};
+    for (int round = 0; round < 3; ++round) {
+        const ZvRun r = runZv({"deepscan", work.path()}, work.path());
+        QVERIFY2(r.code == 0, r.out + r.err);
+        QStringList found = detectedPaths(work.path());
+        found.sort();
+        QCOMPARE(found, expected);
     }
 }
 
