@@ -163,9 +163,14 @@ void TestWindowManager::scanNowBringsBuriedDialogBack()
     QTRY_COMPARE(topWindow(), m_dialog->winId());
     // A click on the part of the main window beside the dialog: the window manager raises the
     // main window over the dialog, which covered the scan-now button.
+    // The window manager may still be placing the dialog when it is already on top: wait until it
+    // stands where it stays, clear of the main window's left part.
+    const auto besideDialog = [this] {
+        return QPoint(xGeometry(m_window->winId()).left() + 30, xGeometry(m_dialog->winId()).center().y());
+    };
+    QTRY_VERIFY(!xGeometry(m_dialog->winId()).contains(besideDialog()));
     const QRect dialog = xGeometry(m_dialog->winId());
-    const QPoint beside(xGeometry(m_window->winId()).left() + 30, dialog.center().y());
-    QVERIFY(!dialog.contains(beside));
+    const QPoint beside = besideDialog();
     clickAt(beside);
     QTRY_COMPARE(topWindow(), m_window->winId());
     QTRY_COMPARE(activeWindow(), m_window->winId());
