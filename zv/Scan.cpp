@@ -13,21 +13,18 @@
 #include "ResultsSchema.h"
 #include "RuleSet.h"
 #include "ScanLock.h"
+#include "ScanQueue.h"
 #include "TrustList.h"
 #include "Walker.h"
 #include "analysis/Analysis.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
@@ -481,8 +478,6 @@ private:
     const std::unordered_set<std::string>& m_trusted;
 };
 
-// The md5hash values of the trust list; an unreadable list trusts nothing (and says so), so a
-// damaged list can only make the scan report more.
 // The engine's own results file (with its journal and lock) holds excerpts of what it found; a
 // scan of the folder it lies in must not find them there.
 class OwnResults
@@ -526,6 +521,8 @@ private:
     std::string m_folder;
 };
 
+// The md5hash values of the trust list; an unreadable list trusts nothing (and says so), so a
+// damaged list can only make the scan report more.
 std::unordered_set<std::string> trustedHashes(const std::string& file)
 {
     std::unordered_set<std::string> hashes;
@@ -548,15 +545,11 @@ std::string nowText()
     return text;
 }
 
-} // namespace
-
-void runScan(const ScanOptions& options, const std::function<void(int)>& progress)
+// The targets made absolute. One target that exists is enough to start; the walk looks at the
+// others while the first are scanned. None that exists is a scan of nothing, which must not
+// wipe the last results.
+std::vector<std::string> targetsToScan(const ScanOptions& options)
 {
-    // Held until the end: a second scan in this directory must neither
-    // replace data.db under this one nor be replaced.
-    const ScanLock lock(options.databasePath);
-    // The targets next: a scan of nothing must not wipe the last results. One target that
-    // exists is enough to start; the walk looks at the others while the first are scanned.
     std::vector<std::string> targets;
     targets.reserve(options.targets.size());
     for (const std::string& given : options.targets)
@@ -572,195 +565,165 @@ void runScan(const ScanOptions& options, const std::function<void(int)>& progres
         }
         throw Failure(ExitCode::NoTarget, missing);
     }
+    return targets;
+}
 
-    const std::uint64_t maxSize = options.deep ? kDeepScanMaxSize : kScanMaxSize;
+// The targets that exist, one per line as the results show them; the others are warned of.
+std::string existingTargets(const ScanOptions& options, const std::vector<std::string>& targets,
+                            const std::vector<bool>& found)
+{
+    std::string text;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (found[i])
+            text += (text.empty() ? "" : "\n") + PathText::display(targets[i]);
+        else
+            warn("target does not exist: " + options.targets[i]);
+    }
+    return text;
+}
 
-    // The walk feeds the workers as it goes; the percentage starts once it
-    // has counted everything, so it stays honest.
-    std::mutex mutex;
-    std::condition_variable wake, work;
-    std::deque<WalkEntry> queue;
-    std::vector<Detection> pending;
-    std::vector<std::string> errors;
-    size_t total = 0, done = 0, unreadable = 0;
-    bool walking = true;
-    bool targetsChecked = false;
-    std::string targetText; // the targets that exist, once checked
-    std::atomic<bool> abort{false};
+// The walker thread: feeds the workers as it goes and counts the files, so the percentage
+// starts once it has counted everything and stays honest.
+void walk(const ScanOptions& options, const std::vector<std::string>& targets, const OwnResults& ownResults,
+          ScanQueue& queue)
+{
+    struct WalkStopped
+    {
+    };
+    size_t unreadable = 0;
+    try {
+        Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
+            if (!ownResults.holds(entry.path) && !queue.push(std::move(entry)))
+                throw WalkStopped();
+        });
+        for (const std::string& folder : options.excludedFolders)
+            walker.exclude(folder);
+        walker.add(targets, [&](const std::vector<bool>& found) {
+            queue.targetsChecked(existingTargets(options, targets, found));
+        });
+        unreadable = walker.unreadableFolders();
+    } catch (const WalkStopped&) {
+    } catch (const std::exception& e) {
+        queue.fail(e.what());
+    }
+    queue.walkOver(unreadable);
+    queue.threadFinished();
+}
 
-    unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
-    threads = std::max(1u, std::min<unsigned>(threads, 32));
-    unsigned running = 1; // the walker, and each worker once started
+// A worker thread: scans the walk's entries until there are no more or the scan stops.
+void scanFiles(const ScanOptions& options, const RuleSet& rules, MemoryBudget::Pool& pool,
+               const std::unordered_set<std::string>& trusted, ScanQueue& queue)
+{
+    try {
+        Worker worker(rules, options.deep, options.deep ? kDeepScanMaxSize : kScanMaxSize, pool, trusted);
+        while (std::optional<WalkEntry> entry = queue.next()) {
+            Detection d;
+            queue.fileScanned(worker.scanFile(*entry, d) ? &d : nullptr);
+        }
+    } catch (const std::exception& e) {
+        queue.fail(e.what());
+    }
+    queue.threadFinished();
+}
 
-    // What the workers share; made while the walk is under way.
+unsigned workerCount(const ScanOptions& options)
+{
+    const unsigned threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+    return std::max(1u, std::min<unsigned>(threads, 32));
+}
+
+// The rows that say what this scan is: when it started, its mode, and the targets that exist.
+void writeStart(ResultDb& db, const ScanOptions& options, ScanQueue& queue)
+{
+    db.setInfo(ResultsSchema::kStarted, nowText());
+    db.setInfo(ResultsSchema::kMode, options.deep ? ResultsSchema::kModeDeepScan : ResultsSchema::kModeScan);
+    // Written once the walk has looked at every target (before it walks their folders).
+    if (const std::optional<std::string> targetText = queue.waitForTargets())
+        db.setInfo(ResultsSchema::kTargets, *targetText);
+}
+
+// The calling thread until every other has finished: commits the detections as they come, in
+// batches no closer than kMinCommitGap, and shows the percentage once the walk has counted the files.
+void commitUntilDone(ResultDb& db, ScanQueue& queue, const std::function<void(int)>& progress)
+{
+    auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
+    bool counted = false;
+    int shown = -1;
+    for (;;) {
+        // Wake for a detection (shown within kMinCommitGap) or for progress.
+        const bool finished = queue.waitForNews(kCommitInterval);
+        const auto since = std::chrono::steady_clock::now() - lastCommit;
+        if (!finished && since < kMinCommitGap)
+            std::this_thread::sleep_for(kMinCommitGap - since); // gather a batch
+        const ScanQueue::Batch batch = queue.takeBatch();
+        if (!batch.detections.empty()) {
+            db.add(batch.detections);
+            lastCommit = std::chrono::steady_clock::now();
+        }
+        if (batch.walked && !counted) {
+            counted = true;
+            db.setInfo(ResultsSchema::kFiles, std::to_string(batch.total));
+            db.setInfo(ResultsSchema::kUnreadable, std::to_string(batch.unreadable));
+            shown = 0;
+            progress(0);
+        }
+        if (counted && batch.total > 0) {
+            const int percent = int(std::min<size_t>(99, batch.done * 100 / batch.total));
+            if (percent > shown) {
+                shown = percent;
+                progress(percent);
+            }
+        }
+        if (batch.finished) // nothing can come after the batch taken
+            break;
+    }
+}
+
+} // namespace
+
+void runScan(const ScanOptions& options, const std::function<void(int)>& progress)
+{
+    // Held until the end: a second scan in this directory must neither
+    // replace data.db under this one nor be replaced.
+    const ScanLock lock(options.databasePath);
+    const std::vector<std::string> targets = targetsToScan(options);
+
+    // What the threads share; the rules and the trust list are made while the walk is under way.
+    ScanQueue queue;
+    const OwnResults ownResults(options.databasePath);
     std::optional<RuleSet> rules;
     std::unordered_set<std::string> trusted;
     std::optional<ResultDb> db;
     MemoryBudget::Pool pool(kEngineMemory);
-    std::vector<std::thread> threadsRunning;
-    auto finishThread = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        wake.notify_all();
-    };
-    struct WalkStopped
-    {
-    };
-    const OwnResults ownResults(options.databasePath);
-    threadsRunning.emplace_back([&] {
-        try {
-            Walker walker(WalkOptions{options.deep}, warn, [&](WalkEntry&& entry) {
-                if (ownResults.holds(entry.path))
-                    return;
-                std::lock_guard<std::mutex> lock(mutex);
-                if (abort)
-                    throw WalkStopped();
-                queue.push_back(std::move(entry));
-                ++total;
-                work.notify_one();
-            });
-            for (const std::string& folder : options.excludedFolders)
-                walker.exclude(folder);
-            walker.add(targets, [&](const std::vector<bool>& found) {
-                std::string text;
-                for (size_t i = 0; i < targets.size(); ++i) {
-                    if (found[i])
-                        text += (text.empty() ? "" : "\n") + PathText::display(targets[i]);
-                    else
-                        warn("target does not exist: " + options.targets[i]);
-                }
-                std::lock_guard<std::mutex> lock(mutex);
-                targetText = std::move(text);
-                targetsChecked = true;
-                wake.notify_all();
-            });
-            std::lock_guard<std::mutex> lock(mutex);
-            unreadable = walker.unreadableFolders();
-        } catch (const WalkStopped&) {
-        } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> lock(mutex);
-            errors.push_back(e.what());
-            abort = true;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            walking = false;
-            work.notify_all();
-            wake.notify_all();
-        }
-        finishThread();
-    });
-    auto startWorkers = [&] {
-        for (unsigned t = 0; t < threads; ++t) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++running;
-            }
-            threadsRunning.emplace_back([&] {
-                try {
-                    Worker worker(*rules, options.deep, maxSize, pool, trusted);
-                    std::unique_lock<std::mutex> lock(mutex);
-                    for (;;) {
-                        work.wait(lock, [&] { return !queue.empty() || !walking || abort; });
-                        if (abort || queue.empty())
-                            break; // nothing left and the walk is over
-                        const WalkEntry entry = std::move(queue.front());
-                        queue.pop_front();
-                        lock.unlock();
-                        Detection d;
-                        const bool found = worker.scanFile(entry, d);
-                        lock.lock();
-                        if (found) {
-                            pending.push_back(std::move(d));
-                            wake.notify_all();
-                        }
-                        ++done;
-                    }
-                } catch (const std::exception& e) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    errors.push_back(e.what());
-                    abort = true;
-                    work.notify_all();
-                }
-                finishThread();
-            });
-        }
-    };
-    auto stopAll = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            abort = true;
-            work.notify_all();
-        }
-        for (std::thread& t : threadsRunning)
+    std::vector<std::thread> threads;
+    const auto joinAll = [&threads] {
+        for (std::thread& t : threads)
             t.join();
     };
-
-    int shown = -1;
+    // The walk starts first, the rules load while it runs, then the workers start and data.db is
+    // made while they take their first files.
+    queue.threadStarted();
+    threads.emplace_back(walk, std::cref(options), std::cref(targets), std::cref(ownResults),
+                         std::ref(queue));
     try {
         rules.emplace();
         trusted = trustedHashes(options.trustFile);
-        startWorkers();
+        for (unsigned t = workerCount(options); t > 0; --t) {
+            queue.threadStarted();
+            threads.emplace_back(scanFiles, std::cref(options), std::cref(*rules), std::ref(pool),
+                                 std::cref(trusted), std::ref(queue));
+        }
         db.emplace(options.databasePath);
-        db->setInfo(ResultsSchema::kStarted, nowText());
-        db->setInfo(ResultsSchema::kMode,
-                    options.deep ? ResultsSchema::kModeDeepScan : ResultsSchema::kModeScan);
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [&] { return targetsChecked || !walking; });
-        }
-        // Written once the walk has looked at every target (before it walks their folders).
-        if (targetsChecked)
-            db->setInfo(ResultsSchema::kTargets, targetText);
-
-        std::unique_lock<std::mutex> lock(mutex);
-        auto lastCommit = std::chrono::steady_clock::now() - kMinCommitGap;
-        bool counted = false;
-        for (;;) {
-            // Wake for a detection (shown within kMinCommitGap) or for progress.
-            wake.wait_for(lock, kCommitInterval, [&] { return running == 0 || !pending.empty(); });
-            const auto since = std::chrono::steady_clock::now() - lastCommit;
-            if (running != 0 && since < kMinCommitGap) {
-                lock.unlock();
-                std::this_thread::sleep_for(kMinCommitGap - since); // gather a batch
-                lock.lock();
-            }
-            const bool finished = running == 0;
-            const bool walked = !walking;
-            const size_t doneNow = done, totalNow = total, unreadableNow = unreadable;
-            std::vector<Detection> batch;
-            batch.swap(pending);
-            lock.unlock();
-            if (!batch.empty()) {
-                db->add(batch);
-                lastCommit = std::chrono::steady_clock::now();
-            }
-            if (walked && !counted) {
-                counted = true;
-                db->setInfo(ResultsSchema::kFiles, std::to_string(totalNow));
-                db->setInfo(ResultsSchema::kUnreadable, std::to_string(unreadableNow));
-                shown = 0;
-                progress(0);
-            }
-            if (counted && totalNow > 0) {
-                const int percent = int(std::min<size_t>(99, doneNow * 100 / totalNow));
-                if (percent > shown) {
-                    shown = percent;
-                    progress(percent);
-                }
-            }
-            lock.lock();
-            if (finished && pending.empty())
-                break;
-        }
+        writeStart(*db, options, queue);
+        commitUntilDone(*db, queue, progress);
     } catch (...) {
-        stopAll();
+        queue.stop();
+        joinAll();
         throw;
     }
-    for (std::thread& t : threadsRunning)
-        t.join();
-    if (!errors.empty())
-        throw Failure(ExitCode::Internal, errors.front());
+    joinAll();
+    if (const std::optional<std::string> error = queue.firstError())
+        throw Failure(ExitCode::Internal, *error);
     db->setInfo(ResultsSchema::kFinished, nowText());
     db->finish();
     progress(100);

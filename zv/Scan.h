@@ -27,9 +27,9 @@ constexpr std::uint64_t kDeepScanMaxSize = 64ull * 1024 * 1024;
 // a larger file is the MD5 of this head followed by "+<size in bytes>".
 constexpr std::uint64_t kHashMaxSize = TrustList::kHashMaxSize;
 
-// Runs one scan: checks the targets, loads the rules, creates data.db, walks
-// the targets to count the files, scans them on worker threads and commits
-// detections at least every 200 ms. progress(n) is called from the calling
+// Runs one scan: checks the targets, walks them (counting the files) while it
+// loads the rules, scans the walk's files on worker threads, creates data.db and
+// commits detections at least every 200 ms. progress(n) is called from the calling
 // thread with 0..99 each time the whole percentage grows, and with 100 once
 // everything is written. Throws Failure on every failure.
 void runScan(const ScanOptions& options, const std::function<void(int)>& progress);
