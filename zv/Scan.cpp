@@ -424,7 +424,7 @@ private:
                               depth > 0, m_verdict.marks);
         m_pool.give(reserved);
         for (const Analysis::Finding& f : result.findings)
-            m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule);
+            m_verdict.offer(f.confirmed, f.score, f.type, f.advice, f.rule, f.offset, f.length);
         if (!result.normalised.empty() && result.normalised != bytes) {
             const LayerView* outer = m_verdict.view;
             LayerView view = *outer;

@@ -230,6 +230,17 @@ void TestZvPhpAnalysis::flows_data()
     QTest::newRow("kept through a block")
         << QByteArray("<?php $c = $_POST['c']; if ($short) { $c = 'ls'; } system($c);")
         << "zv_php_flow_command";
+    QTest::newRow("default in the other branch")
+        << QByteArray("<?php if (isset($_POST['c'])) { $c = $_POST['c']; } else { $c = 'id'; } system($c);")
+        << "zv_php_flow_command";
+    QTest::newRow("input written after its test")
+        << QByteArray("<?php $x = $_GET['a']; if (is_numeric($x)) { $x = $_POST['c']; system($x); }")
+        << "zv_php_flow_command";
+    QTest::newRow("negated test")
+        << QByteArray("<?php if (!is_numeric($_GET['n'])) { passthru('ping ' . $_GET['n']); }")
+        << "zv_php_flow_command";
+    QTest::newRow("callback named by input in a pair")
+        << QByteArray("<?php call_user_func(array($obj, $_GET['m']), $_GET['a']);") << "zv_php_flow_callback";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -266,6 +277,29 @@ void TestZvPhpAnalysis::flows_data()
                                      "<?php file_put_contents('/var/log/app.log', $_POST['m'], FILE_APPEND);")
                               << "-";
     QTest::newRow("overwritten") << QByteArray("<?php $x = $_GET['x']; $x = 'uptime'; system($x);") << "-";
+    QTest::newRow("replaced in the other branch")
+        << QByteArray(
+               "<?php if (isset($_FILES['f'])) { $file = $_FILES['f']['tmp_name']; $_SESSION['p'] = "
+               "file_get_contents($file); } elseif (isset($_SESSION['p'])) { $file = sys_get_temp_dir() "
+               ". '/import'; file_put_contents($file, $_SESSION['p']); }")
+        << "-";
+    QTest::newRow("tested in a ternary")
+        << QByteArray("<?php function draw($c) { passthru($c); }\n$w = isset($_GET['w']) && "
+                      "is_numeric($_GET['w']) ? $_GET['w'] : 600; draw('rrdtool graph -w ' . $w);")
+        << "-";
+    QTest::newRow("tested by the if around it")
+        << QByteArray(
+               "<?php $w = 600; if (ctype_digit($_GET['w'])) $w = $_GET['w'];\n"
+               "if (preg_match('/^[a-z0-9]+$/', $_GET['h'])) { system('ping -c1 ' . $_GET['h'] . ' -s ' . "
+               "$w); }")
+        << "-";
+    QTest::newRow("upload kept under its name in our folder")
+        << QByteArray("<?php $f = $_FILES['logo']; $h = fopen($this->dir . '/' . $f['name'], 'w'); "
+                      "fwrite($h, file_get_contents($f['tmp_name']));")
+        << "-";
+    QTest::newRow("method named in a pair")
+        << QByteArray("<?php $sp = $_REQUEST['sp']; call_user_func(array($sp['handler'], 'config'), $sp);")
+        << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
                                    << "-";

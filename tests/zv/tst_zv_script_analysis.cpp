@@ -160,6 +160,17 @@ void TestZvScriptAnalysis::perlFlow_data()
         << "-";
     QTest::newRow("eval block") << QByteArray("use CGI; my $v = CGI->new->param('v'); eval { print $v; };\n")
                                 << "-";
+    QTest::newRow("form text to a fixed file, named file written elsewhere")
+        << QByteArray("use CGI; my $q = CGI->new;\n"
+                      "sub save { open(my $o, '>', $q->param('to')); print $o \"# new\\n\"; close($o); }\n"
+                      "sub note { open(my $o, '>>', '/var/log/app.log'); print $o $q->param('m'); }\n")
+        << "-";
+    // A content manager: a hundred subs, one of them saves an edited page.
+    QByteArray manager = "use CGI; my $q = CGI->new;\n";
+    for (int i = 0; i < 100; ++i)
+        manager += "sub page" + QByteArray::number(i) + " { return " + QByteArray::number(i) + "; }\n";
+    manager += "sub save { open(my $o, '>', $q->param('path')); print $o $q->param('content'); }\n";
+    QTest::newRow("application saving an edited page") << manager << "-";
 }
 
 void TestZvScriptAnalysis::perlFlow()

@@ -36,6 +36,10 @@ struct Finding
     std::string type;
     std::string advice;
     std::string rule;
+    // The call that the finding is about, in the analysed text; npos when
+    // the finding has no one place.
+    size_t offset = std::string::npos;
+    size_t length = 0;
 };
 
 struct Result

@@ -743,7 +743,9 @@ private:
             openCall(end, e, st.sub);
         } else if (word == "print" || word == "printf" || word == "syswrite") {
             const std::string handle = firstArgument(end, e);
-            if (m_writeHandles.count(handle))
+            // Only what goes to a file the request named counts (in the same sub:
+            // handle names are reused).
+            if (m_webWriteHandles.count(st.sub + '\x1f' + handle))
                 m_writeContent |= taintOf(end, e, st.sub);
         } else {
             static const char* const kFileOps[] = {"unlink", "rmdir", "rename", "chmod",   "opendir", "mkdir",
@@ -792,8 +794,8 @@ private:
             if (t & Web) {
                 m_writePath |= t;
                 m_fileOps.insert("write");
+                m_webWriteHandles.insert(sub + '\x1f' + firstArgument(from, e));
             }
-            m_writeHandles.insert(firstArgument(from, e));
         } else if (t & Web) {
             m_fileOps.insert("read");
         }
@@ -890,14 +892,18 @@ private:
         if (m_include & Web)
             add(false, 55, "PerlFileInclude", "按网页提交的路径加载执行Perl文件，请人工核查",
                 "zv_perl_taint_include");
-        if ((m_writePath & Web) && (m_writeContent & Web))
+        // Saving what a form sends under a name it gives, or moving files the
+        // request names, is what a content manager of a hundred subs does all
+        // day; in a small script it is an uploader or a file manager.
+        const bool application = m_subs.size() >= kApplicationSubs;
+        if ((m_writePath & Web) && (m_writeContent & Web) && !application)
             add(true, 80, "PerlUploadBackdoor",
                 "把网页提交的内容写到网页指定位置的Perl后门，请立即删除该文件", "zv_perl_taint_write");
         size_t changes = 0;
         for (const char* op : {"unlink", "rmdir", "rename", "chmod", "write", "copy", "move", "chown",
                                "symlink", "truncate", "mkdir"})
             changes += m_fileOps.count(op);
-        if (changes >= 2 && (m_fileOps.count("opendir") || m_fileOps.count("read")))
+        if (changes >= 2 && (m_fileOps.count("opendir") || m_fileOps.count("read")) && !application)
             add(true, 75, "PerlFileManager",
                 "可浏览删除改名服务器文件的Perl网页文件管理木马，请立即删除该文件", "zv_perl_taint_files");
         return r;
@@ -912,7 +918,8 @@ private:
     bool m_narrow = false;
     std::set<std::string> m_direct;
     std::vector<Statement> m_statements;
-    std::set<std::string> m_subs, m_sockets, m_writeHandles, m_fileOps;
+    static constexpr size_t kApplicationSubs = 100;
+    std::set<std::string> m_subs, m_sockets, m_webWriteHandles, m_fileOps;
     std::map<std::string, unsigned> m_tainted, m_taintedSubs, m_returnsTaint;
     std::map<std::string, unsigned> m_head; // values that start with request or socket data
     unsigned m_cmd = Clean, m_eval = Clean, m_include = Clean, m_writePath = Clean, m_writeContent = Clean;

@@ -444,6 +444,11 @@ struct VarState
 {
     Value v;
     std::unordered_map<std::string, Value> elems;
+    // A tainted value replaced inside a block survives past the block's end
+    // (the block may not run), not inside it.
+    std::uint32_t hiddenTaint = 0;
+    bool hiddenLead = false;
+    int hiddenBlock = 0;
 };
 
 struct Frame
@@ -515,13 +520,24 @@ private:
     void statement()
     {
         const Token& tok = t[p];
+        m_checked.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "{")) {
             ++m_depth;
+            m_blocks.push_back(++m_blockSerial);
+            if (!m_pendingChecks.empty() && m_guards.size() < 16)
+                m_guards.push_back({m_blockSerial, std::move(m_pendingChecks)});
+            m_pendingChecks.clear();
             ++p;
             return;
         }
+        m_pendingChecks.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "}")) {
             --m_depth;
+            if (!m_blocks.empty()) {
+                if (!m_guards.empty() && m_guards.back().block == m_blocks.back())
+                    m_guards.pop_back();
+                m_blocks.pop_back();
+            }
             ++p;
             if (m_frames.size() > 1 && m_depth <= m_frames.back().depth)
                 m_frames.pop_back();
@@ -569,10 +585,20 @@ private:
             if ((is(k, "if") || is(k, "elseif") || is(k, "while")) && isOp(p + 1, "(") && m_guarded < 32) {
                 ++p;
                 primary(); // the condition, read for its calls
+                // What the condition tested is safe in the branch it guards.
+                std::vector<std::string> checks = std::move(m_checked);
+                m_checked.clear();
                 if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
+                    const bool guard = !checks.empty() && m_guards.size() < 16;
+                    if (guard)
+                        m_guards.push_back({-1, std::move(checks)});
                     ++m_guarded;
                     statement();
                     --m_guarded;
+                    if (guard)
+                        m_guards.pop_back();
+                } else if (isOp(p, "{")) {
+                    m_pendingChecks = std::move(checks);
                 }
                 return;
             }
@@ -781,6 +807,63 @@ private:
         return left;
     }
 
+    // A test that lets only digits, names or listed values through: the
+    // tested expression, spelt as its tokens, is safe to use in the branch.
+    void noteChecked(const std::string& f, const std::vector<Value>& args,
+                     const std::vector<std::pair<size_t, size_t>>& spans)
+    {
+        size_t i = 0;
+        if (is(f, "preg_match")) {
+            // Only an anchored pattern checks the whole text: /^[a-z]+$/.
+            if (args.empty())
+                return;
+            const Value& pat = args[0];
+            if (!pat.known || pat.str.size() < 4 || pat.str[1] != '^' ||
+                pat.str.find('$') == std::string::npos)
+                return;
+            i = 1;
+        } else if (!is(f, "is_numeric") && !is(f, "is_int") && !is(f, "is_integer") && !is(f, "is_float") &&
+                   !is(f, "ctype_digit") && !is(f, "ctype_alnum") && !is(f, "ctype_alpha") &&
+                   !is(f, "ctype_xdigit") && !is(f, "in_array") && !is(f, "filter_var")) {
+            return;
+        } else if ((is(f, "in_array") || is(f, "filter_var")) && args.size() < 2) {
+            return;
+        }
+        if (i < spans.size() && m_checked.size() < 8)
+            m_checked.push_back(spanText(spans[i].first, spans[i].second));
+    }
+
+    // A variable written after its test holds something untested.
+    void forgetChecks(const std::string& name)
+    {
+        const std::string head = name + '\x1f';
+        auto stale = [&](const std::string& text) { return text.compare(0, head.size(), head) == 0; };
+        m_checked.erase(std::remove_if(m_checked.begin(), m_checked.end(), stale), m_checked.end());
+        for (Guard& g : m_guards)
+            g.checks.erase(std::remove_if(g.checks.begin(), g.checks.end(), stale), g.checks.end());
+    }
+
+    bool checked(size_t from, size_t to) const
+    {
+        const std::string text = spanText(from, to);
+        if (std::find(m_checked.begin(), m_checked.end(), text) != m_checked.end())
+            return true;
+        for (const Guard& g : m_guards)
+            if (std::find(g.checks.begin(), g.checks.end(), text) != g.checks.end())
+                return true;
+        return false;
+    }
+
+    std::string spanText(size_t from, size_t to) const
+    {
+        std::string s;
+        for (size_t i = from; i < to && i < t.size() && s.size() < 256; ++i) {
+            s += t[i].text;
+            s += '\x1f';
+        }
+        return s;
+    }
+
     // A folded string where the code had an expression: the normalised
     // text spells it as a literal.
     void noteFolded(size_t start, const Value& v)
@@ -875,6 +958,13 @@ private:
         const size_t start = p;
         Value v = primary();
         postfix(v, start);
+        if (v.taint && (!m_checked.empty() || !m_guards.empty()) && checked(start, p)) {
+            const Value lv = v;
+            v = Value();
+            v.lvalue = lv.lvalue;
+            v.lvar = lv.lvar;
+            v.lkey = lv.lkey;
+        }
         return v;
     }
 
@@ -1002,14 +1092,17 @@ private:
         return v;
     }
 
-    std::vector<Value> arguments()
+    std::vector<Value> arguments(std::vector<std::pair<size_t, size_t>>* spans = nullptr)
     {
         std::vector<Value> args;
         while (p < t.size() && !isOp(p, ")")) {
             const size_t before = p;
             if (t[p].kind == TokKind::Ident && isOp(p + 1, ":") && !isOp(p + 2, ":"))
                 p += 2; // a named argument
+            const size_t from = p;
             Value v = expr(0);
+            if (spans && spans->size() < 4)
+                spans->emplace_back(from, p);
             v.lvalue = false;
             if (v.known && !v.isNum && !(v.taint & Packed) && packed(v.str))
                 v.taint |= Packed;
@@ -1084,7 +1177,13 @@ private:
         if (isOp(p + 1, "(")) {
             const size_t start = p;
             p += 2;
-            std::vector<Value> args = arguments();
+            std::vector<std::pair<size_t, size_t>> spans;
+            std::vector<Value> args = arguments(&spans);
+            // !is_numeric($x) and is_numeric($x) == false test the other way.
+            if (!isOp(start - 1, "!") && !isOp(p, "==") && !isOp(p, "===") && !isOp(p, "!=") &&
+                !isOp(p, "!=="))
+                noteChecked(k, args, spans);
+            m_callAt = start;
             Value r = call(k, args, false, false);
             noteFolded(start, r);
             return r;
@@ -1114,6 +1213,7 @@ private:
         if (p >= t.size())
             return Value();
         std::string name;
+        const size_t nameAt = p;
         if (t[p].kind == TokKind::Ident) {
             name = t[p].text;
             ++p;
@@ -1130,6 +1230,7 @@ private:
         if (isOp(p, "(")) {
             ++p;
             std::vector<Value> args = arguments();
+            m_callAt = nameAt;
             if (!name.empty() && m_summaries.count(name))
                 return userCall(name, args);
             return Value();
@@ -1176,6 +1277,7 @@ private:
                 const size_t calleeEnd = p;
                 ++p;
                 std::vector<Value> args = arguments();
+                m_callAt = start;
                 v = dynamicCall(v, args, start, calleeEnd);
                 continue;
             }
@@ -1258,7 +1360,25 @@ private:
             return nullptr;
         auto& vars = m_frames.back().vars;
         const auto it = vars.find(name);
-        return it == vars.end() ? nullptr : &it->second;
+        if (it == vars.end())
+            return nullptr;
+        reveal(it->second);
+        return &it->second;
+    }
+
+    // Past the end of the block that replaced it, the old input may be back.
+    void reveal(VarState& state)
+    {
+        if (state.hiddenTaint && !blockOpen(state.hiddenBlock)) {
+            state.v = tainted(state.v.taint | state.hiddenTaint, state.v.lead || state.hiddenLead);
+            state.hiddenTaint = 0;
+            state.hiddenLead = false;
+        }
+    }
+
+    bool blockOpen(int serial) const
+    {
+        return std::find(m_blocks.rbegin(), m_blocks.rend(), serial) != m_blocks.rend();
     }
 
     Value readVariable(const std::string& name, size_t at)
@@ -1334,16 +1454,27 @@ private:
                 prop = tainted(prop.taint | value.taint, prop.lead || value.lead);
             return;
         }
+        if (value.taint && (!m_checked.empty() || !m_guards.empty()))
+            forgetChecks(name);
         VarState& state = m_frames.back().vars[name];
+        reveal(state);
         if (key.empty()) {
             // Inside a block the old value may survive: its origin stays.
             const int base = m_frames.size() > 1 ? m_frames.back().depth + 1 : 0;
-            if ((m_depth > base || m_guarded > 0) && (state.v.taint & (kRequest | Remote)) &&
-                !(value.taint & kRequest)) {
+            const bool replacesInput = (state.v.taint & (kRequest | Remote)) && !(value.taint & kRequest);
+            if (replacesInput && m_guarded > 0) {
                 value.taint |= state.v.taint;
                 value.lead = value.lead || state.v.lead;
                 value.known = false;
                 value.str.clear();
+            } else if (replacesInput && m_depth > base && !m_blocks.empty()) {
+                // if (!$cmd) { $cmd = 'id'; ... }: the input is back after the '}'.
+                state.hiddenTaint |= state.v.taint;
+                state.hiddenLead = state.hiddenLead || state.v.lead;
+                state.hiddenBlock = m_blocks.back();
+            } else if (m_depth <= base) {
+                state.hiddenTaint = 0;
+                state.hiddenLead = false;
             }
             state.v = std::move(value);
             state.elems.clear();
@@ -1710,6 +1841,10 @@ private:
         f.type = type;
         f.advice = advice;
         f.rule = rule;
+        if (m_callAt < t.size() && p > m_callAt && p <= t.size()) {
+            f.offset = t[m_callAt].pos;
+            f.length = t[p - 1].pos + t[p - 1].len - t[m_callAt].pos;
+        }
         findings.push_back(std::move(f));
     }
 
@@ -1757,6 +1892,14 @@ private:
         if (Summary* s = currentSummary())
             if (v.lead)
                 s->toInclude |= v.taint & kParamMask;
+    }
+
+    // A path the request chooses: named by its input, or that starts with an
+    // uploaded file's own name. An upload kept under its name in the
+    // application's own folder is ordinary.
+    static bool chosenPath(const Value& path)
+    {
+        return (path.taint & Input) || ((path.taint & Files) && path.lead);
     }
 
     Value userCall(const std::string& f, const std::vector<Value>& args)
@@ -1876,7 +2019,10 @@ private:
             for (size_t i = 0; i < args.size(); ++i)
                 if (i != ci)
                     otherInput = otherInput || (args[i].taint & kRequest);
-            if ((callback.taint & kRequest) && callback.lead)
+            // [$object, 'method'] names its method itself: whatever the object, no
+            // function of the request's choosing runs.
+            const bool namedMethod = callback.arr && callback.arr->size() == 2 && (*callback.arr)[1].known;
+            if ((callback.taint & kRequest) && callback.lead && !namedMethod)
                 report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
             if (callback.known && !callback.isNum) {
                 const std::string name = lower(callback.str);
@@ -1895,7 +2041,7 @@ private:
                 return Value();
         }
         if (is(f, "file_put_contents")) {
-            if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest))
+            if (chosenPath(arg(0)) && (arg(1).taint & kRequest))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
@@ -1903,8 +2049,7 @@ private:
             if (arg(0).known && lower(arg(0).str).compare(0, 11, "php://input") == 0)
                 return tainted(Input);
             Value h;
-            if ((arg(0).taint & kRequest) && arg(1).known &&
-                arg(1).str.find_first_of("wax+") != std::string::npos)
+            if (chosenPath(arg(0)) && arg(1).known && arg(1).str.find_first_of("wax+") != std::string::npos)
                 h.taint = InputHandle;
             return h;
         }
@@ -1996,7 +2141,18 @@ private:
     std::unordered_map<std::string, Value> m_properties;
     size_t p = 0;
     int m_depth = 0;
-    int m_guarded = 0; // inside the statement of a branch without braces
+    int m_guarded = 0;            // inside the statement of a branch without braces
+    size_t m_callAt = size_t(-1); // the first token of the call being evaluated
+    std::vector<int> m_blocks;    // the open blocks, innermost last
+    int m_blockSerial = 0;
+    std::vector<std::string> m_checked; // expressions this statement tested with is_numeric() and the like
+    std::vector<std::string> m_pendingChecks; // an if's tests, for the block that follows
+    struct Guard
+    {
+        int block; // -1: the one statement of a branch without braces
+        std::vector<std::string> checks;
+    };
+    std::vector<Guard> m_guards; // tests that hold where we are
     int m_nesting = 0;
     size_t m_folded = 0;
     int m_blobChecks = 0; // long literals read for encoded data, bounded per file

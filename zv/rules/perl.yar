@@ -34,11 +34,12 @@ private rule zv_perl_handles_on_socket
         any of ($open, $open3, $dup2, $sh) and not any of ($save*)
 }
 
+// A shell named in the file: a daemon that sends its output to a log and
+// runs its own programs is no shell handed away.
 private rule zv_perl_shell_start
 {
     strings:
-        $exec = /\b(system|exec)\s*[({]?\s*["'{$]/
-        $sh = /["']\/bin\/(ba|z|k|c)?sh\b/
+        $sh = /["';&| ]\/bin\/(ba|z|k|c)?sh\b/
         $cmd = /["']cmd(\.exe)?\b/ nocase
     condition:
         any of them

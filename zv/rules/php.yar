@@ -642,20 +642,6 @@ rule zv_php_tiny_command
         filesize < 2KB and $in and $exec_var
 }
 
-rule zv_php_command_request_variable
-{
-    meta:
-        type = "PHPCommandShell"
-        advice = "把外部提交的内容经变量交给系统命令执行，疑为命令执行后门，请人工核查"
-        level = "suspicious"
-        score = 42
-    strings:
-        $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]/ nocase
-        $exec_var = /\b(system|passthru|shell_exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
-    condition:
-        filesize < 20KB and $in and $exec_var
-}
-
 rule zv_php_script_writer
 {
     meta:
