@@ -395,6 +395,7 @@ void TestZvDetection::detection_data()
         {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
         {"site/benign_form_mailer.cgi", "-", "-"},
         {"site/benign_perl_daemon.pl", "-", "-"},
+        {"site/benign_r3_image_tools.php", "-", "-"},
         {"enc/perl_encoded_eval.pl", "b:PerlEncodedPayload", "b:PerlCmdShell"},
         // ColdFusion
         {"site/cfm_execute.cfm", "b:CFMCmdShell", "b:CFMCmdShell"},

@@ -107,10 +107,12 @@ rule zv_php_preg_replace_e
         score = 80
     strings:
         $e = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,/
+        // the match formatted by a named function: Text::upper('\\1'), strtoupper("$1")
+        $format = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,\s*['"][\w:]{2,60}\s*\(\s*\\?['"]?(\\{1,2}\d|\$\d)/
         $pattern_from_request = /preg_replace\s*\(\s*@?\$_(GET|POST|REQUEST|COOKIE)/ nocase
         $mb = /mb_ereg_replace\s*\([^;]{1,200},\s*['"][a-z]{0,5}e[a-z]{0,5}['"]\s*\)/
     condition:
-        $pattern_from_request or (($e or $mb) and zv_php_request_input)
+        $pattern_from_request or ((#e > #format or $mb) and zv_php_request_input)
 }
 
 rule zv_php_preg_replace_e_plain
@@ -122,8 +124,10 @@ rule zv_php_preg_replace_e_plain
         score = 40
     strings:
         $e = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,\s*['"$]/
+        // the match formatted by a named function: Text::upper('\\1'), strtoupper("$1")
+        $format = /preg_replace\s*\(\s*['"][^'"\n]{1,200}[\/#~|!@%][imsxuADSUXJ]{0,6}e[imsxuADSUXJ]{0,6}['"]\s*,\s*['"][\w:]{2,60}\s*\(\s*\\?['"]?(\\{1,2}\d|\$\d)/
     condition:
-        $e and filesize < 200KB
+        #e > #format and filesize < 200KB
 }
 
 rule zv_php_encoded_eval
@@ -190,7 +194,8 @@ rule zv_php_chr_chain
         level = "suspicious"
         score = 45
     strings:
-        $chr = /chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)\s*\.\s*chr\s*\(\s*\d{2,3}\s*\)/ nocase
+        // codes of letters, digits and '_' only: a name spelt out, not a file signature
+        $chr = /chr\s*\(\s*(4[89]|5[0-7]|6[5-9]|[78]\d|90|95|9[7-9]|1[01]\d|12[0-2])\s*\)\s*\.\s*chr\s*\(\s*(4[89]|5[0-7]|6[5-9]|[78]\d|90|95|9[7-9]|1[01]\d|12[0-2])\s*\)\s*\.\s*chr\s*\(\s*(4[89]|5[0-7]|6[5-9]|[78]\d|90|95|9[7-9]|1[01]\d|12[0-2])\s*\)\s*\.\s*chr\s*\(\s*(4[89]|5[0-7]|6[5-9]|[78]\d|90|95|9[7-9]|1[01]\d|12[0-2])\s*\)/ nocase
     condition:
         $chr and zv_php_request_input and filesize < 100KB
 }
@@ -545,7 +550,8 @@ rule zv_php_eval_file_contents
         score = 37
     strings:
         // a template engine runs its compiled file named by an object property; that is not this
-        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(\s*(['"]|\$\w+\s*[),])/ nocase
+        // a fixed file of the system's own, eval(file_get_contents('/usr/share/...')), is not this
+        $a = /\b(eval|assert)\s*\(\s*(['"][^'"\n]{0,10}['"]\s*\.\s*)?@?(file_get_contents|curl_exec|stream_get_contents|fread)\s*\(\s*(['"][^'"\/\n]|\$\w+\s*[),])/ nocase
     condition:
         $a
 }
