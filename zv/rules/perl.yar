@@ -84,7 +84,7 @@ rule zv_perl_cmd_request
         level = "confirmed"
         score = 88
     strings:
-        $call = /\b(system|exec|readpipe)\s*\(?\s*(\$\w+\s*->\s*|CGI::)?(param|url_param)\s*\(/
+        $call = /\b(system|exec|readpipe)\s*\(?\s*(\$\w+\s*->\s*|CGI::)?(param|url_param)\s*\(\s*['"$]/
         $tick = /`[^`\n]{0,40}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?(QUERY_STRING|HTTP_))/
         $qx = /\bqx\s*[\(\{\/!|][^\n]{0,40}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?(QUERY_STRING|HTTP_))/
         $pipe = /\bopen\s*\(?\s*\$?\w+\s*,\s*["'][^"'\n]{0,20}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?QUERY_STRING)[^"'\n]{0,40}\|\s*["']/
