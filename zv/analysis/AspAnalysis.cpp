@@ -195,11 +195,14 @@ public:
                 if (!member && !target && !called) {
                     const auto c = m_consts.find(t.low);
                     const char* builtin = t.dialect == AspDialect::VBScript ? vbConstant(t.low) : nullptr;
+                    const size_t pos = t.pos, len = t.len;
                     if (c != m_consts.end() && m_substituted + c->second.size() <= kSubstituteBudget) {
                         m_substituted += c->second.size();
                         t = strToken(c->second, t.dialect);
                     } else if (builtin)
                         t = strToken(builtin, t.dialect);
+                    t.pos = pos;
+                    t.len = len;
                 }
             }
             st.push_back(std::move(t));
@@ -473,9 +476,11 @@ private:
             if (receiver && from < open - 1)
                 foldsIn += receiver->folds;
             ++foldedCalls;
+            const size_t pos = st[from].pos;
             st.resize(from);
             st.push_back(strToken(std::move(value), d));
             st.back().folds = 1 + foldsIn;
+            st.back().pos = pos;
         }
     }
 
@@ -526,6 +531,49 @@ struct Function
     std::vector<std::string> params;
 };
 
+// A place in the analysed text, for the evidence of a finding.
+struct Place
+{
+    size_t offset = std::string::npos;
+    size_t length = 0;
+    bool known() const { return offset != std::string::npos; }
+    // Keeps the first place a flag was set at.
+    void setOnce(const Place& p)
+    {
+        if (!known())
+            *this = p;
+    }
+};
+
+// Code found in a literal, and the call in the page that hands it over: what the code does is
+// shown there.
+struct NestedCode
+{
+    std::string code;
+    AspDialect dialect;
+    Place at;
+    NestedCode(std::string c, AspDialect d, Place p = Place()) : code(std::move(c)), dialect(d), at(p) {}
+};
+
+// The call at k: from its receiver to its closing parenthesis, within the tokens that came from
+// there (folded or substituted ones may stand elsewhere).
+Place placeOf(const std::vector<AspToken>& s, size_t k, size_t end)
+{
+    Place p;
+    if (k >= s.size())
+        return p;
+    const size_t first = k >= 2 && s[k - 1].is(".") && s[k - 2].pos != std::string::npos ? k - 2 : k;
+    if (s[first].pos == std::string::npos)
+        return p;
+    p.offset = s[first].pos;
+    size_t last = p.offset + s[first].len;
+    for (size_t i = first + 1; i < end && i < s.size(); ++i)
+        if (s[i].pos != std::string::npos && s[i].pos >= last)
+            last = s[i].pos + s[i].len;
+    p.length = last - p.offset;
+    return p;
+}
+
 class Flow
 {
 public:
@@ -536,6 +584,7 @@ public:
     bool foldedExecute = false; // Execute of text the folding had to assemble or decode
     bool opaqueExecute = false; // code decoded at run time from a long literal
     int opaqueArguments = 0;
+    Place obfuscatedAt; // the first call that ran or decoded hidden code
 
 private:
     void functions();
@@ -547,8 +596,11 @@ private:
     std::vector<std::pair<size_t, size_t>> argsOf(const Statement& s, size_t k, size_t* end = nullptr) const;
     int receiverKind(const Statement& s, size_t k, std::string* name = nullptr) const;
     int kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into);
-    void add(bool confirmed, int score, const char* type, const char* advice, const char* rule);
+    void add(bool confirmed, int score, const char* type, const char* advice, const char* rule,
+             Place at = Place());
     bool merge(Var& v, const Expr& e);
+    void connGets(int taint, const Place& at);
+    void sqlGets(int taint, const Place& at);
 
     const std::unordered_set<std::string>& m_controls;
     bool m_dotNet;
@@ -558,6 +610,9 @@ private:
     std::unordered_map<std::string, Var> m_vars;
     int m_connTaint = 0, m_sqlTaint = 0;
     bool m_listing = false, m_listingRaw = false, m_touchRaw = false;
+    // Where each flag that decides a finding after the sinks was first set.
+    Place m_connInputAt, m_connRawAt, m_sqlInputAt, m_listingRawAt, m_touchRawAt;
+    Place m_call; // the call sinks() is reading
 };
 
 size_t matching(const Statement& s, size_t open)
@@ -592,12 +647,28 @@ size_t matchingBack(const Statement& s, size_t close)
     return s.size();
 }
 
-void Flow::add(bool confirmed, int score, const char* type, const char* advice, const char* rule)
+void Flow::add(bool confirmed, int score, const char* type, const char* advice, const char* rule, Place at)
 {
     for (const Finding& f : findings)
         if (f.rule == rule && f.confirmed == confirmed)
             return;
-    findings.push_back(Finding{confirmed, score, type, advice, rule});
+    findings.push_back(Finding{confirmed, score, type, advice, rule, at.offset, at.length});
+}
+
+void Flow::connGets(int taint, const Place& at)
+{
+    m_connTaint |= taint;
+    if (taint & kInput)
+        m_connInputAt.setOnce(at);
+    if (taint & kRawValue)
+        m_connRawAt.setOnce(at);
+}
+
+void Flow::sqlGets(int taint, const Place& at)
+{
+    m_sqlTaint |= taint;
+    if (taint & kInput)
+        m_sqlInputAt.setOnce(at);
 }
 
 bool Flow::merge(Var& v, const Expr& e)
@@ -810,7 +881,8 @@ int Flow::kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into)
             "opentextfile",     "createtext",      "appendtext",     "openwrite",       "create"};
         if (!kCreators.count(c))
             continue;
-        const auto args = argsOf(s, k);
+        size_t end = k + 1;
+        const auto args = argsOf(s, k, &end);
         if (c == "processstartinfo" || (c == "process" && s[k - 1].is("new"))) {
             kind = ProcessObj;
         } else if (c == "socket" || c == "tcpclient" || c == "udpclient") {
@@ -819,11 +891,11 @@ int Flow::kindCreatedBy(const Statement& s, size_t a, size_t b, Var* into)
                    c == "mysqlconnection") {
             kind = DbConn;
             if (!args.empty())
-                m_connTaint |= withRaw(eval(s, args[0].first, args[0].second));
+                connGets(withRaw(eval(s, args[0].first, args[0].second)), placeOf(s, k, end));
         } else if (c == "sqlcommand" || c == "oledbcommand" || c == "odbccommand" || c == "mysqlcommand" ||
                    c == "sqldataadapter" || c == "oledbdataadapter" || c == "mysqldataadapter") {
             if (!args.empty())
-                m_sqlTaint |= withRaw(eval(s, args[0].first, args[0].second));
+                sqlGets(withRaw(eval(s, args[0].first, args[0].second)), placeOf(s, k, end));
         } else if (c == "streamwriter" || c == "filestream" || c == "binarywriter" || c == "createtextfile" ||
                    c == "opentextfile" || c == "createtext" || c == "appendtext" || c == "openwrite" ||
                    (c == "create" && k >= 2 && s[k - 2].low == "file")) {
@@ -1014,9 +1086,9 @@ bool Flow::assignments(const Statement& s)
             v.kind = other->second.kind;
     }
     if (member == "connectionstring")
-        m_connTaint |= withRaw(e);
+        connGets(withRaw(e), placeOf(s, 0, s.size()));
     else if (member == "commandtext")
-        m_sqlTaint |= withRaw(e);
+        sqlGets(withRaw(e), placeOf(s, 0, s.size()));
     else if (member == "startinfo")
         v.kind = ProcessObj;
     return changed || v.kind != before.kind || v.pathRaw != before.pathRaw ||
@@ -1059,14 +1131,20 @@ bool Flow::calls(const Statement& s)
                 break;
             }
         } else if (kind == DbConn && (t.low == "open" || t.low == "execute")) {
-            const auto args = argsOf(s, k);
-            if (!args.empty())
-                (t.low == "open" ? m_connTaint : m_sqlTaint) |=
-                    withRaw(eval(s, args[0].first, args[0].second));
+            size_t end = k + 1;
+            const auto args = argsOf(s, k, &end);
+            if (args.empty())
+                continue;
+            const int taint = withRaw(eval(s, args[0].first, args[0].second));
+            if (t.low == "open")
+                connGets(taint, placeOf(s, k, end));
+            else
+                sqlGets(taint, placeOf(s, k, end));
         } else if (kind == Recordset && t.low == "open") {
-            const auto args = argsOf(s, k);
+            size_t end = k + 1;
+            const auto args = argsOf(s, k, &end);
             if (!args.empty())
-                m_sqlTaint |= withRaw(eval(s, args[0].first, args[0].second));
+                sqlGets(withRaw(eval(s, args[0].first, args[0].second)), placeOf(s, k, end));
         }
     }
     return changed;
@@ -1140,14 +1218,21 @@ void Flow::sinks(const Statement& s)
         // long opaque literals handed to an object: a decoding component
         if (k > 0 && s[k - 1].is(".") && k + 2 < s.size() && s[k + 1].is("(") &&
             s[k + 2].kind == AspToken::Str && t.dialect == AspDialect::VBScript &&
-            looksEncoded(s[k + 2].text))
+            looksEncoded(s[k + 2].text)) {
             ++opaqueArguments;
+            obfuscatedAt.setOnce(placeOf(s, k, matching(s, k + 1) + 1));
+        }
         if (!sinkNames().count(n))
             continue; // only the calls below need their arguments read
         const bool member = k > 0 && s[k - 1].is(".");
         std::string receiver;
         const int kind = member ? receiverKind(s, k, &receiver) : NoKind;
         auto args = [&] { return argsOf(s, k); };
+        auto here = [&] {
+            size_t end = k + 1;
+            argsOf(s, k, &end);
+            return placeOf(s, k, end);
+        };
         auto argTaint = [&](size_t from = 0) {
             int taint = 0;
             const auto a = args();
@@ -1170,25 +1255,31 @@ void Flow::sinks(const Statement& s)
              (n == "executestatement" || n == "addcode" || n == "eval" || n == "run"))) {
             const int taint = argTaint();
             if (taint & (kInput | kUpload))
-                add(true, 90, "ASPEvalBackdoor", kEvalAdvice, "zv_asp_flow_eval");
+                add(true, 90, "ASPEvalBackdoor", kEvalAdvice, "zv_asp_flow_eval", here());
             for (const auto& a : args())
                 for (size_t i = a.first; i < a.second; ++i)
-                    if (s[i].kind == AspToken::Str && s[i].folds >= kHidingFolds)
+                    if (s[i].kind == AspToken::Str && s[i].folds >= kHidingFolds) {
                         foldedExecute = true;
-            if (taint & kOpaque)
+                        obfuscatedAt.setOnce(here());
+                    }
+            if (taint & kOpaque) {
                 opaqueExecute = true;
+                obfuscatedAt.setOnce(here());
+            }
             // Execute(Decode("<long literal>")): code kept in a form only the page can read
             for (const auto& a : args())
                 for (size_t i = a.first; i < a.second && a.first + 1 < a.second; ++i)
-                    if (s[i].kind == AspToken::Str && s[i].text.size() >= kOpaqueSize)
+                    if (s[i].kind == AspToken::Str && s[i].text.size() >= kOpaqueSize) {
                         opaqueExecute = true;
+                        obfuscatedAt.setOnce(here());
+                    }
             continue;
         }
         // VB.NET Shell("cmd /c " & x): Microsoft.VisualBasic runs the command line
         if (n == "shell" && t.dialect == AspDialect::VBScript && m_dotNet &&
             (!member || receiver == "interaction") && (argTaint() & kInput)) {
             add(true, 92, "ASPXProcessShell", "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径",
-                "zv_aspx_flow_process");
+                "zv_aspx_flow_process", here());
             continue;
         }
         if (!member)
@@ -1205,69 +1296,78 @@ void Flow::sinks(const Statement& s)
         }
         if ((script || comCall) && (argTaint() & kInput)) {
             add(true, 92, "ASPXProcessShell", "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径",
-                "zv_aspx_flow_process");
+                "zv_aspx_flow_process", here());
             continue;
         }
 
         if (((kind == Shell && (n == "run" || n == "exec")) || (kind == ShellApp && n == "shellexecute")) &&
             (argTaint() & kInput)) {
             add(true, 92, "ASPCmdShell", "执行外部提交的系统命令的ASP木马，请立即删除该文件并排查入侵途径",
-                "zv_asp_flow_exec");
+                "zv_asp_flow_exec", here());
         } else if (n == "start" &&
                    (receiver == "process" || (kind == ProcessObj && m_vars[receiver].taint)) &&
                    ((argTaint() & kInput) || (m_vars[receiver].taint & kInput))) {
             add(true, 92, "ASPXProcessShell", "启动外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径",
-                "zv_aspx_flow_process");
+                "zv_aspx_flow_process", here());
         } else if (((n == "load" && (receiver == "assembly" || receiver == "currentdomain")) ||
                     (n == "invoke" && kind == LoadMethod)) &&
                    (argTaint() & (kInput | kUpload))) {
             add(true, 93, "ASPXReflectionLoader",
                 "接收程序集并在内存中加载执行的ASPX后门（冰蝎、哥斯拉一类），请立即删除该文件",
-                "zv_aspx_flow_loader");
+                "zv_aspx_flow_loader", here());
         } else if (n.compare(0, 19, "compileassemblyfrom") == 0 && (argTaint() & kInput)) {
             add(true, 88, "ASPXCompilerBackdoor", "把外部提交的源码现场编译执行的ASPX后门，请立即删除该文件",
-                "zv_aspx_flow_compiler");
+                "zv_aspx_flow_compiler", here());
         } else if (kind == TextFile && (n == "write" || n == "writeline")) {
             const Var& v = m_vars[receiver];
             const Expr content = arg(0);
             if (((content.taint & kInput) && v.pathRaw) || (content.raw && v.pathScript))
                 add(true, 80, "ASPUploadBackdoor",
-                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write");
+                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write",
+                    here());
         } else if (kind == Stream && n == "savetofile") {
             const Var& v = m_vars[receiver];
             const Expr path = arg(0);
             if ((path.raw && (v.content & (kInput | kUpload))) || (path.script && v.contentRaw))
                 add(true, 80, "ASPUploadBackdoor",
-                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write");
+                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write",
+                    here());
         } else if (receiver == "file" && (n == "writealltext" || n == "writeallbytes" ||
                                           n == "appendalltext" || n == "writealllines")) {
             const Expr path = arg(0), content = arg(1);
             if ((path.raw && (content.taint & kInput)) || (path.script && content.raw))
                 add(true, 80, "ASPUploadBackdoor",
-                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write");
-            if (path.raw)
+                    "把外部提交内容直接保存为服务器文件的ASP后门，请立即删除该文件", "zv_asp_flow_write",
+                    here());
+            if (path.raw) {
                 m_touchRaw = true;
+                m_touchRawAt.setOnce(here());
+            }
         } else if (n == "saveas" && arg(0).raw) {
             add(true, 78, "ASPUploadBackdoor", "把上传文件保存到外部指定路径的ASP后门，请立即删除该文件",
-                "zv_asp_flow_write");
+                "zv_asp_flow_write", here());
         } else if (n == "connect" && kind == SocketObj && (argTaint() & kInput)) {
             add(true, 86, "ASPXSocketTunnel", "按外部指令连接内网主机并转发数据的隧道脚本，请立即删除该文件",
-                "zv_aspx_flow_tunnel");
+                "zv_aspx_flow_tunnel", here());
         }
         // file managers: a folder listed and files touched where the request says
         if (n == "getfolder" || n == "getfiles" || n == "getdirectories" || n == "enumeratefiles" ||
             n == "getfilesysteminfos" || n == "directoryinfo") {
             m_listing = true;
-            if (arg(0).raw)
+            if (arg(0).raw) {
                 m_listingRaw = true;
+                m_listingRawAt.setOnce(here());
+            }
         } else if (n == "deletefile" || n == "deletefolder" || n == "movefile" || n == "movefolder" ||
                    n == "copyfile" || n == "copyfolder" || n == "opentextfile" || n == "createtextfile" ||
                    n == "loadfromfile" || n == "writefile" || n == "transmitfile" || n == "readalltext" ||
                    n == "readallbytes" || n == "openread" ||
                    ((receiver == "file" || receiver == "directory") &&
                     (n == "delete" || n == "move" || n == "copy"))) {
-            if (arg(0).raw)
+            if (arg(0).raw) {
                 m_touchRaw = true;
+                m_touchRawAt.setOnce(here());
+            }
         }
     }
     // "new DirectoryInfo(path)" and "new StreamReader(path)" in C#
@@ -1277,15 +1377,22 @@ void Flow::sinks(const Statement& s)
         const std::string& c = s[k].low;
         if (c != "directoryinfo" && c != "streamreader" && c != "filestream" && c != "streamwriter")
             continue;
-        const auto a = argsOf(s, k);
+        size_t end = k + 1;
+        const auto a = argsOf(s, k, &end);
         if (a.empty())
             continue;
         const bool raw = eval(s, a[0].first, a[0].second).raw;
+        // "new" starts the call
+        const Place at = raw ? placeOf(s, k - 1, end) : Place();
         if (s[k].low == "directoryinfo") {
             m_listing = true;
             m_listingRaw = m_listingRaw || raw;
+            if (raw)
+                m_listingRawAt.setOnce(at);
         } else if (s[k].low == "streamreader" || s[k].low == "filestream" || s[k].low == "streamwriter") {
             m_touchRaw = m_touchRaw || raw;
+            if (raw)
+                m_touchRawAt.setOnce(at);
         }
     }
 }
@@ -1322,18 +1429,20 @@ void Flow::run(Tokens&& folded)
     // an installer builds its connection from form fields too, but runs
     // only its own statements; a whole connection string from the request
     // alone is a console pointed anywhere
+    // the SQL run decides a console; the first of the file operations a manager
     if ((m_connTaint & kInput) && (m_sqlTaint & kInput))
         add(true, 65, "ASPSqlManager", "用外部提交的连接串执行任意SQL的数据库管理木马，请人工核查后删除",
-            "zv_asp_flow_sql");
+            "zv_asp_flow_sql", m_sqlInputAt.known() ? m_sqlInputAt : m_connInputAt);
     else if (m_connTaint & kRawValue)
         add(false, 45, "ASPSqlManager", "连接外部指定数据库的ASP页面，可能是数据库管理木马，请人工核查",
-            "zv_asp_flow_sql");
+            "zv_asp_flow_sql", m_connRawAt);
     if (m_listingRaw && m_touchRaw)
         add(true, 60, "ASPFileManager", "按外部指定路径浏览和读写服务器文件的ASP管理木马，请立即删除该文件",
-            "zv_asp_flow_filemanager");
+            "zv_asp_flow_filemanager",
+            m_touchRawAt.offset < m_listingRawAt.offset ? m_touchRawAt : m_listingRawAt);
     else if (m_listingRaw)
         add(false, 45, "ASPFileManager", "按外部指定路径列出服务器目录的ASP页面，请人工核查",
-            "zv_asp_flow_filemanager");
+            "zv_asp_flow_filemanager", m_listingRawAt);
 }
 
 // The folded code as text again, for the rules: one statement a line.
@@ -1403,7 +1512,7 @@ public:
     }
 
     // The long literals given to a decoding function, decoded.
-    void decodedCalls(std::vector<std::pair<std::string, AspDialect>>& code) const
+    void decodedCalls(std::vector<NestedCode>& code) const
     {
         if (m_decoders.empty())
             return;
@@ -1428,7 +1537,7 @@ public:
             if (arg.size() < 64 || arg.size() > budget)
                 continue;
             budget -= arg.size();
-            code.emplace_back(run(d->second, arg), AspDialect::VBScript);
+            code.emplace_back(run(d->second, arg), AspDialect::VBScript, placeOf(m_t, k, k + 4));
         }
     }
 
@@ -1610,14 +1719,15 @@ private:
     std::unordered_map<std::string, Decoder> m_decoders;
 };
 
-// Literal code given to Execute or Eval, and literal pages written out.
-void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDialect>>& code, bool dotNet,
-                int& fromFolding)
+// Literal code given to Execute or Eval, and literal pages written out. at: the first call that
+// runs code the folding assembled.
+void nestedCode(const Tokens& folded, std::vector<NestedCode>& code, bool dotNet, int& fromFolding, Place& at)
 {
     for (size_t k = 0; k + 1 < folded.size(); ++k) {
         const AspToken& t = folded[k];
         if (t.kind == AspToken::Str && t.text.size() >= 16 && t.text.find("<%") != std::string::npos) {
-            code.emplace_back(t.text, AspDialect::CSharp); // a page: lexed with its markup
+            code.emplace_back(t.text, AspDialect::CSharp,
+                              placeOf(folded, k, k + 1)); // a page, with its markup
             continue;
         }
         if (t.kind != AspToken::Ident || (k > 0 && folded[k - 1].is(".")))
@@ -1631,8 +1741,12 @@ void nestedCode(const Tokens& folded, std::vector<std::pair<std::string, AspDial
         if (folded[a].is("("))
             ++a;
         if (a < folded.size() && folded[a].kind == AspToken::Str) {
-            code.emplace_back(folded[a].text, jsEval ? AspDialect::JScript : AspDialect::VBScript);
-            fromFolding += folded[a].folds >= kHidingFolds;
+            const Place call = placeOf(folded, k, a + 1);
+            code.emplace_back(folded[a].text, jsEval ? AspDialect::JScript : AspDialect::VBScript, call);
+            if (folded[a].folds >= kHidingFolds) {
+                ++fromFolding;
+                at.setOnce(call);
+            }
         }
     }
 }
@@ -1651,10 +1765,11 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
         folder.m_poisoned = std::move(first.m_poisoned);
     }
     Tokens folded = folder.fold(src.tokens);
-    std::vector<std::pair<std::string, AspDialect>> pending;
+    std::vector<NestedCode> pending;
     if (!dotNet)
         LoopDecoders(src.tokens, TextBytes::looksLikeUtf8(text)).decodedCalls(pending);
     const bool loopDecoded = !pending.empty();
+    Place obfuscatedAt = loopDecoded ? pending.front().at : Place();
     Tokens().swap(src.tokens); // only the folded tokens are needed from here on
     std::string normalised;
     appendCode(folded, normalised);
@@ -1662,10 +1777,10 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
     // code hidden in literals runs too: read it as code, up to three layers
     size_t nestedSize = 0;
     int nestedFolded = loopDecoded ? 1 : 0;
-    nestedCode(folded, pending, dotNet, nestedFolded);
+    nestedCode(folded, pending, dotNet, nestedFolded, obfuscatedAt);
     for (int round = 0; round < 3 && !pending.empty(); ++round) {
-        std::vector<std::pair<std::string, AspDialect>> next;
-        for (const auto& [code, dialect] : pending) {
+        std::vector<NestedCode> next;
+        for (const auto& [code, dialect, at] : pending) {
             nestedSize += code.size();
             if (nestedSize > kMaxNested)
                 break;
@@ -1676,9 +1791,13 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
                 lexer.code(code, dialect, inner);
             for (const std::string& c : inner.controls)
                 src.controls.insert(c);
+            for (AspToken& t : inner.tokens) {
+                t.pos = at.offset;
+                t.len = at.length;
+            }
             Tokens more = folder.fold(inner.tokens);
             appendCode(more, normalised);
-            nestedCode(more, next, dotNet, nestedFolded);
+            nestedCode(more, next, dotNet, nestedFolded, obfuscatedAt);
             folded.insert(folded.end(), more.begin(), more.end());
         }
         pending.swap(next);
@@ -1689,10 +1808,16 @@ Result analysePage(const std::string& input, bool fromDecoding, bool dotNet)
     Result result;
     result.findings = std::move(flow.findings);
     // hiding code in folded literals and running it is not how pages are written
-    if (nestedFolded > 0 || flow.foldedExecute || flow.opaqueExecute || flow.opaqueArguments >= 3)
-        result.findings.push_back(Finding{false, 45, "ASPObfuscated",
-                                          "用字符拼接或编码隐藏并执行代码的ASP页面，请人工核查",
-                                          "zv_asp_flow_obfuscated"});
+    if (nestedFolded > 0 || flow.foldedExecute || flow.opaqueExecute || flow.opaqueArguments >= 3) {
+        obfuscatedAt.setOnce(flow.obfuscatedAt);
+        result.findings.push_back(
+            Finding{false, 45, "ASPObfuscated", "用字符拼接或编码隐藏并执行代码的ASP页面，请人工核查",
+                    "zv_asp_flow_obfuscated", obfuscatedAt.offset, obfuscatedAt.length});
+    }
+    // The places are in the text as lexed: a page read in another encoding has none in the file.
+    if (text.size() != input.size() || text != input)
+        for (Finding& f : result.findings)
+            f.offset = std::string::npos;
     // Rules meant for tiny pages test the size: the code of a large page,
     // once its markup is gone, must not pass for one.
     const size_t floor = std::min<size_t>(input.size(), 4096);

@@ -169,8 +169,19 @@ size_t AspLexer::lexCode(const std::string& s, size_t i, AspDialect d, const cha
         return at;
     };
     push(into, AspToken::End, ";", d);
+    // Each token gets the place of the text it was lexed from, once the loop has passed it.
+    size_t stampFrom = into.tokens.size(), stampAt = i;
+    auto stamp = [&] {
+        for (size_t k = stampFrom; k < into.tokens.size(); ++k) {
+            into.tokens[k].pos = stampAt;
+            into.tokens[k].len = i - stampAt;
+        }
+        stampFrom = into.tokens.size();
+        stampAt = i;
+    };
     std::vector<bool> braces; // for each open brace: a block (or a value)
     while (i < s.size()) {
+        stamp();
         if (atTerminator(i)) {
             push(into, AspToken::End, ";", d);
             return i + termLen;
@@ -366,6 +377,7 @@ size_t AspLexer::lexCode(const std::string& s, size_t i, AspDialect d, const cha
         i += p.size();
         push(into, AspToken::Punct, p, d);
     }
+    stamp();
     push(into, AspToken::End, ";", d);
     return s.size();
 }

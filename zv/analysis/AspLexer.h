@@ -35,6 +35,10 @@ struct AspToken
     AspDialect dialect = AspDialect::VBScript;
     long long number = 0;
     int folds = 0; // how many calls the folding undid to make this literal (Chr, StrReverse, ...)
+    // Where the token stands in the lexed text (npos: made by the folding or read from a literal),
+    // for the evidence of a finding.
+    size_t pos = std::string::npos;
+    size_t len = 0;
     bool is(const char* p) const { return kind != Str && low == p; }
 };
 
