@@ -2,6 +2,7 @@
 
 #include "TextBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -25,18 +26,26 @@ bool startsWith(const std::string& s, size_t at, const char* with)
     return s.compare(at, std::strlen(with), with) == 0;
 }
 
-// JSPX bodies are XML text: entities and CDATA sections.
-std::string xmlText(const std::string& s)
+// JSPX bodies are XML text: entities and CDATA sections. base: where s starts in the page, for
+// from (whose offsets count from the start of the code, at is where this text goes in it).
+std::string xmlText(const std::string& s, size_t base = 0, size_t at = 0, Pieces* from = nullptr)
 {
     std::string out;
     out.reserve(s.size());
+    auto mark = [&](size_t i) {
+        if (from)
+            from->mark(at + out.size(), base + i);
+    };
+    mark(0);
     for (size_t i = 0; i < s.size();) {
         if (startsWith(s, i, "<![CDATA[")) {
             size_t end = s.find("]]>", i + 9);
             if (end == std::string::npos)
                 end = s.size();
+            mark(i + 9);
             out.append(s, i + 9, end - i - 9);
             i = end + 3;
+            mark(i);
             continue;
         }
         if (s[i] == '&') {
@@ -50,6 +59,7 @@ std::string xmlText(const std::string& s)
                 if (startsWith(s, i, e.name)) {
                     out += e.c;
                     i += std::strlen(e.name);
+                    mark(i);
                     done = true;
                     break;
                 }
@@ -69,6 +79,7 @@ std::string xmlText(const std::string& s)
                 if (digits > 0 && j < s.size() && s[j] == ';' && cp < 0x110000) {
                     appendUtf8(out, cp);
                     i = j + 1;
+                    mark(i);
                     done = true;
                 }
             }
@@ -82,16 +93,33 @@ std::string xmlText(const std::string& s)
 
 } // namespace
 
-std::string extractCode(const std::string& page, bool fromDecoding)
+size_t Pieces::map(size_t out) const
+{
+    auto it = std::upper_bound(m_at.begin(), m_at.end(), out,
+                               [](size_t o, const std::pair<size_t, size_t>& p) { return o < p.first; });
+    if (it == m_at.begin())
+        return std::string::npos;
+    --it;
+    return it->second + (out - it->first);
+}
+
+std::string extractCode(const std::string& page, bool fromDecoding, Pieces* from)
 {
     std::string code;
     bool found = false;
-    auto add = [&](const std::string& body, char kind) {
+    // body: the code as the page holds it at pos, or already taken out of its markup
+    auto add = [&](const std::string& body, char kind, size_t pos, bool marked) {
         found = true;
         if (kind == '=')
-            code += "out.print(" + body + ");\n";
-        else
-            code += body + "\n";
+            code += "out.print(";
+        if (from && !marked)
+            from->mark(code.size(), pos);
+        code += body;
+        if (from && !marked)
+            from->mark(code.size(), pos + body.size()); // what follows stands after the body
+        if (kind == '=')
+            code += ");";
+        code += "\n";
     };
     size_t i = 0;
     while (i < page.size()) {
@@ -114,7 +142,7 @@ std::string extractCode(const std::string& page, bool fromDecoding)
             } else {
                 if (kind == '=' || kind == '!')
                     ++begin;
-                add(page.substr(begin, end - begin), kind);
+                add(page.substr(begin, end - begin), kind, begin, false);
             }
             i = end + 2;
             continue;
@@ -151,7 +179,9 @@ std::string extractCode(const std::string& page, bool fromDecoding)
                 size_t end = page.find(close, open + 1);
                 if (end == std::string::npos)
                     end = page.size();
-                add(xmlText(page.substr(open + 1, end - open - 1)), e.kind);
+                const size_t at = code.size() + (e.kind == '=' ? std::strlen("out.print(") : 0);
+                add(xmlText(page.substr(open + 1, end - open - 1), open + 1, at, from), e.kind, open + 1,
+                    true);
                 i = end;
                 break;
             }
@@ -162,15 +192,22 @@ std::string extractCode(const std::string& page, bool fromDecoding)
         }
         i = at + 1;
     }
-    if (!found && fromDecoding)
+    if (!found && fromDecoding) {
+        if (from) {
+            *from = Pieces();
+            from->mark(0, 0);
+        }
         return page;
+    }
     return code;
 }
 
-std::string decodeUnicodeEscapes(const std::string& code)
+std::string decodeUnicodeEscapes(const std::string& code, Pieces* from)
 {
     std::string out;
     out.reserve(code.size());
+    if (from)
+        from->mark(0, 0);
     size_t backslashes = 0; // run of backslashes just before i
     for (size_t i = 0; i < code.size();) {
         const char c = code[i];
@@ -198,15 +235,23 @@ std::string decodeUnicodeEscapes(const std::string& code)
                             low = low * 16 + unsigned(v < 0 ? 0 : v);
                         }
                         if (lowOk && low >= 0xDC00 && low < 0xE000) {
+                            if (from)
+                                from->mark(out.size(), i);
                             appendUtf8(out, 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00));
                             i = j + 10;
                             backslashes = 0;
+                            if (from)
+                                from->mark(out.size(), i);
                             continue;
                         }
                     }
+                    if (from)
+                        from->mark(out.size(), i);
                     appendUtf8(out, cp);
                     i = j + 4;
                     backslashes = 0;
+                    if (from)
+                        from->mark(out.size(), i);
                     continue;
                 }
             }
@@ -280,7 +325,9 @@ std::vector<Token> lex(const std::string& code)
                 }
                 t.text += code[j++];
             }
+            t.pos = i;
             i = j < n && code[j] == char(c) ? j + 1 : j;
+            t.len = i - t.pos;
             tokens.push_back(std::move(t));
             continue;
         }
@@ -289,7 +336,7 @@ std::vector<Token> lex(const std::string& code)
             while (j < n &&
                    (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '.' || code[j] == '_'))
                 ++j;
-            tokens.push_back({Token::Number, code.substr(i, j - i)});
+            tokens.push_back({Token::Number, code.substr(i, j - i), i, j - i});
             i = j;
             continue;
         }
@@ -297,7 +344,7 @@ std::vector<Token> lex(const std::string& code)
             size_t j = i;
             while (j < n && isIdentChar(static_cast<unsigned char>(code[j])))
                 ++j;
-            tokens.push_back({Token::Ident, code.substr(i, j - i)});
+            tokens.push_back({Token::Ident, code.substr(i, j - i), i, j - i});
             i = j;
             continue;
         }
@@ -306,14 +353,14 @@ std::vector<Token> lex(const std::string& code)
         bool two = false;
         for (const char* op : kTwo) {
             if (startsWith(code, i, op)) {
-                tokens.push_back({Token::Punct, op});
+                tokens.push_back({Token::Punct, op, i, 2});
                 i += 2;
                 two = true;
                 break;
             }
         }
         if (!two)
-            tokens.push_back({Token::Punct, std::string(1, char(c))}), ++i;
+            tokens.push_back({Token::Punct, std::string(1, char(c)), i, 1}), ++i;
     }
     return tokens;
 }

@@ -22,19 +22,41 @@ struct Token
     };
     Kind kind = Punct;
     std::string text;
+    // Where the token stands in the lexed code (npos: made by the folding).
+    size_t pos = std::string::npos;
+    size_t len = 0;
 
     bool is(Kind k, const char* t) const { return kind == k && text == t; }
+};
+
+// Where the text a step made came from: pieces copied as they were, each from
+// its start in the step's input. Offsets between pieces' starts map along.
+class Pieces
+{
+public:
+    void mark(size_t out, size_t in)
+    {
+        if (!m_at.empty() && m_at.back().first == out)
+            m_at.back().second = in;
+        else
+            m_at.emplace_back(out, in);
+    }
+    // npos for an offset before the first piece.
+    size_t map(size_t out) const;
+
+private:
+    std::vector<std::pair<size_t, size_t>> m_at; // (offset made, offset read), rising
 };
 
 // The scriptlet, declaration and expression bodies of a page (JSP syntax and
 // the JSPX elements), expressions turned into out.print(...) statements.
 // Without any of them the page holds no Java, unless the text came out of a
-// decoded layer, which may be bare code.
-std::string extractCode(const std::string& page, bool fromDecoding);
+// decoded layer, which may be bare code. from: where the code stands in the page.
+std::string extractCode(const std::string& page, bool fromDecoding, Pieces* from = nullptr);
 
 // Java's own first step: \uXXXX (any number of u) outside an escaped
 // backslash becomes the character, written as UTF-8.
-std::string decodeUnicodeEscapes(const std::string& code);
+std::string decodeUnicodeEscapes(const std::string& code, Pieces* from = nullptr);
 
 // Comments and blanks are dropped; string and char literals are decoded.
 std::vector<Token> lex(const std::string& code);

@@ -77,6 +77,18 @@ const char* const kAdviceEl = "把外部提交内容当作表达式执行的JSP�
 const char* const kAdviceJndi = "按外部提交的名称做JNDI查找的JSP后门，可被用来加载远程代码，请立即删除该文件";
 const char* const kAdviceDeserialize = "直接反序列化外部提交数据的JSP页面，可被用来执行任意代码，请人工核查";
 
+// A place in the code, for the evidence of a finding.
+struct Place
+{
+    size_t offset = std::string::npos;
+    size_t length = 0;
+    void setOnce(const Place& p)
+    {
+        if (offset == std::string::npos)
+            *this = p;
+    }
+};
+
 class Flow
 {
 public:
@@ -519,6 +531,10 @@ private:
         std::unordered_set<std::string> urlVars, fetched;
         bool write = false, list = false, modify = false, socket = false, relay = false;
         bool url = false, conn = false, sql = false, jndi = false, el = false, deserialize = false;
+        // where each flag was first set: the evidence of the finding it decides
+        Place execAt, invokeAt, classNameAt, methodNameAt, evalAt, defineAt, writeAt, listAt, modifyAt,
+            socketAt, relayAt, urlAt, connAt, sqlAt, jndiAt, elAt, deserializeAt;
+        std::unordered_map<std::string, Place> urlVarAt;
         for (size_t i = 0; i + 1 < m_n; ++i) {
             if (!call(i))
                 continue;
@@ -533,6 +549,12 @@ private:
             const bool recvDirect = isMember && direct(recvStart, i - 1);
             const bool argsDirect = direct(i + 2, argsEnd(i));
             const std::string recv = isMember && isIdent(i - 2) ? m_t[i - 2].text : std::string();
+            // the call from its receiver (or its "new") to its closing parenthesis
+            auto here = [&] { return placeOf(isNew && i > 0 ? i - 1 : recvStart, argsEnd(i)); };
+            auto set = [&](bool& flag, Place& at) {
+                flag = true;
+                at.setOnce(here());
+            };
             auto argTainted = [&](size_t k) {
                 return k < args.size() && tainted(args[k].first, args[k].second);
             };
@@ -540,34 +562,34 @@ private:
             if (argsTainted) {
                 if (isMember && name == "exec" &&
                     (spanHas(recvStart, i, {"getRuntime"}) || m_runtimeVars.count(recv) || has("Runtime")))
-                    exec = true;
+                    set(exec, execAt);
                 if (isNew && name == "ProcessBuilder")
-                    exec = true;
+                    set(exec, execAt);
                 if (isMember && name == "command" && has("ProcessBuilder"))
-                    exec = true;
+                    set(exec, execAt);
                 if (oneOf(name, {"forName", "loadClass"}))
-                    className = true;
+                    set(className, classNameAt);
                 if (oneOf(name,
                           {"getMethod", "getDeclaredMethod", "getConstructor", "getDeclaredConstructor"}))
-                    methodName = true;
+                    set(methodName, methodNameAt);
                 if (isMember && oneOf(name, {"eval", "evaluate", "compile", "parse"}))
-                    eval = true;
+                    set(eval, evalAt);
                 if (oneOf(name, {"createValueExpression", "createMethodExpression", "parseExpression"}) ||
                     (name == "getValue" && recv == "Ognl"))
-                    el = true;
+                    set(el, elAt);
                 if (oneOf(name, {"defineClass", "defineAnonymousClass", "defineHiddenClass"}) ||
                     (isNew && name == "URLClassLoader"))
-                    define = true;
+                    set(define, defineAt);
                 if (argsDirect && recv == "Files" &&
                     oneOf(name, {"delete", "deleteIfExists", "move", "createDirectories"}))
-                    modify = true;
+                    set(modify, modifyAt);
                 if (argsDirect &&
                     ((isNew && oneOf(name, {"Socket", "InetSocketAddress"})) ||
                      (isMember && name == "connect" && (has("Socket") || has("SocketChannel")))))
-                    socket = true;
+                    set(socket, socketAt);
                 if (isMember && name == "write" &&
                     (m_socketVars.count(recv) || spanHasVar(recvStart, i - 1, m_socketVars)))
-                    relay = true;
+                    set(relay, relayAt);
                 // a URL from the request that is then fetched
                 if (argsDirect && isNew && name == "URL") {
                     const size_t close = argsEnd(i);
@@ -576,24 +598,26 @@ private:
                         at -= 2;
                     if (punct(close + 1, ".") &&
                         (ident(close + 2, "openConnection") || ident(close + 2, "openStream")))
-                        url = true;
-                    else if (at >= 3 && punct(at - 2, "=") && isIdent(at - 3))
+                        set(url, urlAt);
+                    else if (at >= 3 && punct(at - 2, "=") && isIdent(at - 3)) {
                         urlVars.insert(m_t[at - 3].text);
+                        urlVarAt.emplace(m_t[at - 3].text, here());
+                    }
                 }
                 if (recv == "DriverManager" && name == "getConnection")
-                    conn = true;
+                    set(conn, connAt);
                 if (isMember && oneOf(name, {"executeQuery", "executeUpdate", "execute", "prepareStatement",
                                              "addBatch", "prepareCall", "executeLargeUpdate"}))
-                    sql = true;
+                    set(sql, sqlAt);
                 if (isMember && oneOf(name, {"lookup", "lookupLink"}) &&
                     (has("InitialContext") || has("Context")))
-                    jndi = true;
+                    set(jndi, jndiAt);
                 if (isNew && oneOf(name, {"ObjectInputStream", "XMLDecoder"}))
-                    deserialize = true;
+                    set(deserialize, deserializeAt);
                 // content into a stream opened on a name from the request
                 if (isMember && oneOf(name, kWriteMethods) &&
                     (m_directFileVars.count(recv) || directFileSink(recvStart, i - 1)))
-                    write = true;
+                    set(write, writeAt);
                 // Files.write(path, data), FileUtils.writeStringToFile(file, data)
                 if ((recv == "Files" && oneOf(name, {"write", "writeString", "copy"})) ||
                     (recv == "FileUtils" &&
@@ -603,70 +627,99 @@ private:
                     for (size_t k = 1; k < args.size(); ++k)
                         rest = rest || argTainted(k);
                     if (!args.empty() && direct(args[0].first, args[0].second) && rest)
-                        write = true;
+                        set(write, writeAt);
                 }
                 // an uploaded part or item written under a name from the request
                 if (isMember && oneOf(name, {"write", "transferTo"}) && recvTainted && argsDirect &&
                     (spanHas(i + 2, argsEnd(i), {"File", "Paths", "Path"}) || m_uploadVars.count(recv) ||
                      spanHas(recvStart, i, {"getPart", "getParts"})))
-                    write = true;
+                    set(write, writeAt);
             }
             if (isMember && oneOf(name, {"openConnection", "openStream"}) && !recv.empty())
                 fetched.insert(recv);
             if (isMember && name == "invoke" && (argsTainted || recvTainted))
-                invoke = true;
+                set(invoke, invokeAt);
             if (recvDirect && args.empty() && oneOf(name, {"listFiles", "list"}))
-                list = true;
+                set(list, listAt);
             if (recvDirect && oneOf(name, {"delete", "renameTo", "mkdir", "mkdirs", "setLastModified",
                                            "createNewFile", "setReadOnly", "setWritable", "setExecutable"}))
-                modify = true;
+                set(modify, modifyAt);
         }
         const bool dangerousName = has("java.lang.Runtime") || has("java.lang.ProcessBuilder") ||
                                    has("java.lang.ProcessImpl") || has("java.lang.UNIXProcess") ||
                                    has("getRuntime");
         for (const std::string& v : urlVars)
-            url = url || fetched.count(v) > 0;
-        if (has("defineClass") && invoke)
+            if (fetched.count(v) > 0) {
+                url = true;
+                const Place at = urlVarAt[v];
+                if (at.offset < urlAt.offset)
+                    urlAt = at;
+            }
+        if (has("defineClass") && invoke) {
             define = true;
-        if (eval && has("ELProcessor"))
+            defineAt.setOnce(invokeAt);
+        }
+        if (eval && has("ELProcessor")) {
             el = true;
+            elAt.setOnce(evalAt);
+        }
         const bool engine = has("ScriptEngineManager") || has("getEngineByName") ||
                             has("getEngineByExtension") || has("getEngineByMimeType") || has("GroovyShell") ||
                             has("JShell") || has("NashornScriptEngineFactory") || has("Interpreter") ||
                             has("javax.script.ScriptEngineManager");
 
         std::vector<Finding> found;
-        auto report = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule) {
-            found.push_back({confirmed, score, type, advice, rule});
+        auto report = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule,
+                          const Place& at) {
+            found.push_back({confirmed, score, type, advice, rule, at.offset, at.length});
         };
+        // of several calls that decide together, the first in the page
+        auto first = [](const Place& a, const Place& b) { return a.offset <= b.offset ? a : b; };
         if (exec)
-            report(true, 90, "JSPCmdShell", kAdviceCmd, "zv_jsp_flow_exec");
+            report(true, 90, "JSPCmdShell", kAdviceCmd, "zv_jsp_flow_exec", execAt);
         if (invoke && (dangerousName || (className && methodName)))
-            report(true, 88, "JSPReflectionExec", kAdviceReflection, "zv_jsp_flow_reflection");
+            report(true, 88, "JSPReflectionExec", kAdviceReflection, "zv_jsp_flow_reflection", invokeAt);
         if (eval && engine)
-            report(true, 88, "JSPScriptEngine", kAdviceScript, "zv_jsp_flow_script");
+            report(true, 88, "JSPScriptEngine", kAdviceScript, "zv_jsp_flow_script", evalAt);
         if (define)
-            report(true, 93, "JSPClassLoader", kAdviceLoader, "zv_jsp_flow_loader");
+            report(true, 93, "JSPClassLoader", kAdviceLoader, "zv_jsp_flow_loader", defineAt);
         if (el)
-            report(true, 86, "JSPExpressionInjection", kAdviceEl, "zv_jsp_flow_el");
+            report(true, 86, "JSPExpressionInjection", kAdviceEl, "zv_jsp_flow_el", elAt);
         if (write)
-            report(true, 80, "JSPUploadBackdoor", kAdviceWriter, "zv_jsp_flow_writer");
+            report(true, 80, "JSPUploadBackdoor", kAdviceWriter, "zv_jsp_flow_writer", writeAt);
         // Listing or reading alone is what galleries and downloads do.
         if (list && (modify || write))
-            report(true, 78, "JSPFileManager", kAdviceFiles, "zv_jsp_flow_files");
+            report(true, 78, "JSPFileManager", kAdviceFiles, "zv_jsp_flow_files",
+                   first(listAt, modify ? first(modifyAt, writeAt) : writeAt));
         if (socket && relay)
-            report(true, 85, "JSPSocketTunnel", kAdviceTunnel, "zv_jsp_flow_tunnel");
+            report(true, 85, "JSPSocketTunnel", kAdviceTunnel, "zv_jsp_flow_tunnel", socketAt);
         else if (socket || url)
-            report(false, 50, "JSPNetworkProbe", kAdviceProbe, "zv_jsp_flow_probe");
+            report(false, 50, "JSPNetworkProbe", kAdviceProbe, "zv_jsp_flow_probe", first(socketAt, urlAt));
         // A setup page may take the connection from a form; the statements
         // as well make a client.
         if (conn && sql)
-            report(true, 72, "JSPDatabaseClient", kAdviceSql, "zv_jsp_flow_sql");
+            report(true, 72, "JSPDatabaseClient", kAdviceSql, "zv_jsp_flow_sql", sqlAt);
         if (jndi)
-            report(true, 70, "JSPJndiInjection", kAdviceJndi, "zv_jsp_flow_jndi");
+            report(true, 70, "JSPJndiInjection", kAdviceJndi, "zv_jsp_flow_jndi", jndiAt);
         if (deserialize)
-            report(false, 45, "JSPDeserialization", kAdviceDeserialize, "zv_jsp_flow_deserialize");
+            report(false, 45, "JSPDeserialization", kAdviceDeserialize, "zv_jsp_flow_deserialize",
+                   deserializeAt);
         return found;
+    }
+
+    // Tokens from..to (inclusive) as one place in the code, within the tokens that came from there.
+    Place placeOf(size_t from, size_t to) const
+    {
+        Place p;
+        if (from >= m_n || m_t[from].pos == std::string::npos)
+            return p;
+        p.offset = m_t[from].pos;
+        size_t last = p.offset + m_t[from].len;
+        for (size_t k = from + 1; k <= to && k < m_n; ++k)
+            if (m_t[k].pos != std::string::npos && m_t[k].pos >= last)
+                last = m_t[k].pos + m_t[k].len;
+        p.length = last - p.offset;
+        return p;
     }
 
     const std::vector<Token>& m_t;
