@@ -28,6 +28,34 @@ bool isWord(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
+// A place in the lexed text, for the evidence of a finding.
+struct Place
+{
+    size_t offset = std::string::npos;
+    size_t length = 0;
+};
+
+// The taint that reached one kind of sink, and the first call each kind of taint reached it at.
+struct Sink
+{
+    unsigned taint = Clean;
+    Place at[3]; // by Web, Net
+
+    void add(unsigned t, size_t from, size_t to)
+    {
+        for (unsigned bit : {Web, Net})
+            if ((t & bit) && !(taint & bit))
+                at[bit] = {from, to - from};
+        taint |= t;
+    }
+    const Place& where(unsigned bit) const { return at[bit]; }
+};
+
+const Place& firstOf(const Place& a, const Place& b)
+{
+    return a.offset <= b.offset ? a : b;
+}
+
 struct Statement
 {
     size_t begin = 0, end = 0;
@@ -636,7 +664,7 @@ private:
                 size_t j = i;
                 while (j < e && k[j] == 'x')
                     ++j;
-                m_cmd |= commandTaint(i, j, st.sub);
+                m_cmd.add(commandTaint(i, j, st.sub), i, j);
                 i = j;
             }
         }
@@ -712,15 +740,19 @@ private:
         }
         if (!m_sinks)
             return;
+        // the call to the end of its statement
+        const size_t stop = std::min(st.end, s.size());
         if (word == "system" || word == "exec") {
+            if (!m_runs)
+                m_runsAt = {at, stop - at};
             m_runs = true;
-            m_cmd |= programTaint(end, e, st.sub);
+            m_cmd.add(programTaint(end, e, st.sub), at, stop);
         } else if (word == "readpipe") {
-            m_cmd |= commandTaint(end, e, st.sub);
+            m_cmd.add(commandTaint(end, e, st.sub), at, stop);
         } else if (word == "open2" || word == "open3") {
             const std::vector<std::pair<size_t, size_t>> args = arguments(end, e);
             if (args.size() >= 3)
-                m_cmd |= commandTaint(args[2].first, args[2].second, st.sub);
+                m_cmd.add(commandTaint(args[2].first, args[2].second, st.sub), at, stop);
         } else if (word == "dup2" || word == "fdopen") {
             if (namesSocket(end, e))
                 m_stdOnSocket = true;
@@ -729,24 +761,24 @@ private:
             while (n < e && std::isspace(static_cast<unsigned char>(s[n])))
                 ++n;
             if (n < e && s[n] != '{')
-                m_eval |= commandTaint(end, e, st.sub);
+                m_eval.add(commandTaint(end, e, st.sub), at, stop);
         } else if (word == "require" || word == "do") {
             size_t n = end;
             while (n < e && std::isspace(static_cast<unsigned char>(s[n])))
                 ++n;
             if (n < e && s[n] != '{')
-                m_include |= headOf(end, e, st.sub);
+                m_include.add(headOf(end, e, st.sub), at, stop);
         } else if (word == "open" || word == "sysopen") {
             const std::string handle = firstArgument(end, e);
             if ((handle == "STDIN" || handle == "STDOUT" || handle == "STDERR") && namesSocket(end, e))
                 m_stdOnSocket = true;
-            openCall(end, e, st.sub);
+            openCall(end, e, st.sub, {at, stop - at});
         } else if (word == "print" || word == "printf" || word == "syswrite") {
             const std::string handle = firstArgument(end, e);
             // Only what goes to a file the request named counts (in the same sub:
             // handle names are reused).
             if (m_webWriteHandles.count(st.sub + '\x1f' + handle))
-                m_writeContent |= taintOf(end, e, st.sub);
+                m_writeContent.add(taintOf(end, e, st.sub), at, stop);
         } else {
             static const char* const kFileOps[] = {"unlink", "rmdir", "rename", "chmod",   "opendir", "mkdir",
                                                    "copy",   "move",  "chown",  "symlink", "truncate"};
@@ -756,14 +788,14 @@ private:
                 // The path, or for rename, copy and move either one.
                 for (const auto& arg : arguments(end, e))
                     if (headOf(arg.first, arg.second, st.sub) & Web)
-                        m_fileOps.insert(word);
+                        fileOp(word, {at, stop - at});
             }
         }
     }
 
     // open(FH, "cmd |"), open(my $fh, '-|', $cmd): a command; open(FH,
     // ">$path"): a file written; anything else: a file read.
-    void openCall(size_t from, size_t e, const std::string& sub)
+    void openCall(size_t from, size_t e, const std::string& sub, const Place& call)
     {
         // The mode and path (or command): the second argument, or the third
         // after a separate mode.
@@ -789,16 +821,22 @@ private:
         if (pipe) {
             // open(FH, "-|", $program, @args) runs no shell either: only the
             // program counts, which is the third argument.
-            m_cmd |= t;
+            m_cmd.add(t, call.offset, call.offset + call.length);
         } else if (write) {
             if (t & Web) {
-                m_writePath |= t;
-                m_fileOps.insert("write");
+                m_writePath.add(t, call.offset, call.offset + call.length);
+                fileOp("write", call);
                 m_webWriteHandles.insert(sub + '\x1f' + firstArgument(from, e));
             }
         } else if (t & Web) {
-            m_fileOps.insert("read");
+            fileOp("read", call);
         }
+    }
+
+    void fileOp(const std::string& op, const Place& call)
+    {
+        if (m_fileOps.insert(op).second && call.offset < m_fileOpsAt.offset)
+            m_fileOpsAt = call;
     }
 
     // The top-level arguments of a call whose name ends at from.
@@ -869,8 +907,15 @@ private:
     Result findings() const
     {
         Result r;
-        auto add = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule) {
-            r.findings.push_back({confirmed, score, type, advice, rule});
+        auto add = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule,
+                       const Place& at) {
+            Finding f{confirmed, score, type, advice, rule};
+            if (at.offset < s.size()) {
+                // the lexer dropped comments and POD: back to the source
+                f.offset = m_t.sourceOffset(at.offset);
+                f.length = m_t.sourceOffset(at.offset + at.length) - f.offset;
+            }
+            r.findings.push_back(std::move(f));
         };
         const bool connects = s.find("PeerAddr") != std::string::npos ||
                               s.find("connect(") != std::string::npos ||
@@ -880,32 +925,35 @@ private:
         // debugger or a library running a child, not a shell handed away.
         const bool saved = s.find("&STDIN") != std::string::npos || s.find("&STDOUT") != std::string::npos ||
                            s.find("&STDERR") != std::string::npos;
-        if (((m_cmd | m_eval) & Net) || (m_stdOnSocket && m_runs && !saved))
+        if (((m_cmd.taint | m_eval.taint) & Net) || (m_stdOnSocket && m_runs && !saved))
             add(true, 88, socketType, "通过网络连接接收并执行命令的Perl后门，请立即删除该文件并排查入侵途径",
-                "zv_perl_socket_exec");
-        if (m_cmd & Web)
+                "zv_perl_socket_exec",
+                (m_cmd.taint | m_eval.taint) & Net ? firstOf(m_cmd.where(Net), m_eval.where(Net)) : m_runsAt);
+        if (m_cmd.taint & Web)
             add(true, 88, "PerlCmdShell", "把网页提交的内容当作系统命令执行的Perl木马，请立即删除该文件",
-                "zv_perl_taint_exec");
-        if (m_eval & Web)
+                "zv_perl_taint_exec", m_cmd.where(Web));
+        if (m_eval.taint & Web)
             add(true, 90, "PerlEvalBackdoor", "用eval执行网页提交的Perl代码的后门，请立即删除该文件",
-                "zv_perl_taint_eval");
-        if (m_include & Web)
+                "zv_perl_taint_eval", m_eval.where(Web));
+        if (m_include.taint & Web)
             add(false, 55, "PerlFileInclude", "按网页提交的路径加载执行Perl文件，请人工核查",
-                "zv_perl_taint_include");
+                "zv_perl_taint_include", m_include.where(Web));
         // Saving what a form sends under a name it gives, or moving files the
         // request names, is what a content manager of a hundred subs does all
         // day; in a small script it is an uploader or a file manager.
         const bool application = m_subs.size() >= kApplicationSubs;
-        if ((m_writePath & Web) && (m_writeContent & Web) && !application)
+        if ((m_writePath.taint & Web) && (m_writeContent.taint & Web) && !application)
             add(true, 80, "PerlUploadBackdoor",
-                "把网页提交的内容写到网页指定位置的Perl后门，请立即删除该文件", "zv_perl_taint_write");
+                "把网页提交的内容写到网页指定位置的Perl后门，请立即删除该文件", "zv_perl_taint_write",
+                firstOf(m_writePath.where(Web), m_writeContent.where(Web)));
         size_t changes = 0;
         for (const char* op : {"unlink", "rmdir", "rename", "chmod", "write", "copy", "move", "chown",
                                "symlink", "truncate", "mkdir"})
             changes += m_fileOps.count(op);
         if (changes >= 2 && (m_fileOps.count("opendir") || m_fileOps.count("read")) && !application)
             add(true, 75, "PerlFileManager",
-                "可浏览删除改名服务器文件的Perl网页文件管理木马，请立即删除该文件", "zv_perl_taint_files");
+                "可浏览删除改名服务器文件的Perl网页文件管理木马，请立即删除该文件", "zv_perl_taint_files",
+                m_fileOpsAt);
         return r;
     }
 
@@ -922,7 +970,8 @@ private:
     std::set<std::string> m_subs, m_sockets, m_webWriteHandles, m_fileOps;
     std::map<std::string, unsigned> m_tainted, m_taintedSubs, m_returnsTaint;
     std::map<std::string, unsigned> m_head; // values that start with request or socket data
-    unsigned m_cmd = Clean, m_eval = Clean, m_include = Clean, m_writePath = Clean, m_writeContent = Clean;
+    Sink m_cmd, m_eval, m_include, m_writePath, m_writeContent;
+    Place m_runsAt, m_fileOpsAt; // the first command run, the first file operation
 };
 
 } // namespace

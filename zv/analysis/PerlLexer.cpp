@@ -2,6 +2,7 @@
 
 #include "Decoder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -53,6 +54,7 @@ public:
             if (c == '#' && commentStarts()) {
                 while (m_i < m_s.size() && m_s[m_i] != '\n')
                     ++m_i;
+                resume();
                 continue;
             }
             if (c == '\'' && !(m_i > 0 && isWord(m_s[m_i - 1]))) {
@@ -96,6 +98,14 @@ public:
     }
 
 private:
+    void resume()
+    {
+        if (!m_out.resumes.empty() && m_out.resumes.back().first == m_out.text.size())
+            m_out.resumes.back().second = m_i;
+        else
+            m_out.resumes.emplace_back(m_out.text.size(), m_i);
+    }
+
     void emit(char c, char kind)
     {
         m_out.text += c;
@@ -118,6 +128,7 @@ private:
                     break;
             }
             m_i = at;
+            resume();
             return true;
         }
         if (m_s.compare(m_i, 7, "__END__") == 0 || m_s.compare(m_i, 8, "__DATA__") == 0) {
@@ -310,6 +321,16 @@ private:
 };
 
 } // namespace
+
+size_t PerlText::sourceOffset(size_t at) const
+{
+    auto it = std::upper_bound(resumes.begin(), resumes.end(), at,
+                               [](size_t o, const std::pair<size_t, size_t>& r) { return o < r.first; });
+    if (it == resumes.begin())
+        return at;
+    --it;
+    return it->second + (at - it->first);
+}
 
 PerlText lexPerl(const std::string& source)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Analysis {
 
@@ -17,6 +19,11 @@ struct PerlText
 {
     std::string text;
     std::string kind;
+    // Where the text resumes in the source after each piece removed: (offset in text, offset in
+    // source), rising.
+    std::vector<std::pair<size_t, size_t>> resumes;
+    // The offset in the source of an offset in text.
+    size_t sourceOffset(size_t at) const;
 };
 
 // Linear in the size of the input; never fails (unclosed literals run to
