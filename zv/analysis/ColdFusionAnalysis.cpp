@@ -28,7 +28,7 @@ std::string lower(std::string s)
 // "a" & "b" -> "ab" (and the same with single quotes). Only short literals
 // on one line count, so an apostrophe in the page's text cannot pair up
 // with a quote far away.
-std::string joinAmpersands(const std::string& text)
+std::string joinAmpersands(const std::string& text, Resumes* from)
 {
     constexpr size_t kMaxLiteral = 200;
     std::string out;
@@ -60,9 +60,13 @@ std::string joinAmpersands(const std::string& text)
             const size_t next = text.find_first_of(std::string(1, q) + "\n", j + 1);
             if (next == std::string::npos || text[next] != q || next - j > kMaxLiteral)
                 break;
+            if (from)
+                from->mark(out.size(), j + 1);
             out.append(text, j + 1, next - j - 1); // glued on, its quotes gone
             end = next;
         }
+        if (from && end != close)
+            from->mark(out.size(), end);
         out += q;
         i = end + 1;
     }
@@ -73,6 +77,13 @@ class ColdFusionFlow
 {
 public:
     explicit ColdFusionFlow(const std::string& normalised) : s(lower(normalised)) {}
+
+    // A place in the normalised text, for the evidence of a finding.
+    struct Place
+    {
+        size_t offset = std::string::npos;
+        size_t length = 0;
+    };
 
     Result run()
     {
@@ -101,6 +112,7 @@ private:
                     i = end;
                     continue;
                 }
+                m_tagAt = {i, std::min(end + 1, s.size()) - i};
                 onTag(tag, n, end);
                 i = end;
                 continue;
@@ -279,24 +291,24 @@ private:
             return;
         if (tag == "execute") {
             if (attributeTainted(b, e, "name") || attributeTainted(b, e, "arguments"))
-                m_cmd = true;
+                set(m_cmd, m_cmdAt, m_tagAt);
         } else if (tag == "file") {
             const std::string action = attributeText(b, e, "action");
             const bool where = attributeTainted(b, e, "destination") || attributeTainted(b, e, "file") ||
                                attributeTainted(b, e, "source");
             if ((action == "upload" || action == "uploadall") && attributeTainted(b, e, "destination"))
-                m_upload = true;
+                set(m_upload, m_uploadAt, m_tagAt);
             else if ((action == "write" || action == "append") && attributeTainted(b, e, "file") &&
                      attributeTainted(b, e, "output"))
-                m_upload = true;
+                set(m_upload, m_uploadAt, m_tagAt);
             else if (where && !action.empty())
-                m_fileOps.insert(action);
+                fileOp(action, m_tagAt);
         } else if (tag == "directory") {
             if (attributeTainted(b, e, "directory") || attributeTainted(b, e, "newdirectory"))
-                m_fileOps.insert("directory " + attributeText(b, e, "action"));
+                fileOp("directory " + attributeText(b, e, "action"), m_tagAt);
         } else if (tag == "query") {
             if (attributeTainted(b, e, "datasource"))
-                m_sql = true;
+                set(m_sql, m_sqlAt, m_tagAt);
             query(e + 1);
         } else if (tag == "http") {
             // A file fetched from a request-given address, or saved where the
@@ -304,10 +316,10 @@ private:
             const bool saves = !attributeText(b, e, "path").empty() || !attributeText(b, e, "file").empty();
             if (saves && (attributeTainted(b, e, "url") || attributeTainted(b, e, "path") ||
                           attributeTainted(b, e, "file")))
-                m_upload = true;
+                set(m_upload, m_uploadAt, m_tagAt);
         } else if (tag == "include" || tag == "module") {
             if (attributeTainted(b, e, "template"))
-                m_include = true;
+                set(m_include, m_includeAt, m_tagAt);
         }
     }
 
@@ -336,7 +348,7 @@ private:
         if (i < close && s[i] == '#') {
             const size_t hash = findIn(i + 1, close, "#");
             if (hash != std::string::npos && hash < close && tainted(i + 1, hash))
-                m_sql = true;
+                set(m_sql, m_sqlAt, m_tagAt);
         }
     }
 
@@ -363,12 +375,13 @@ private:
                 continue;
             if (!tainted(at + std::strlen(call.name), e))
                 continue;
+            const Place here{at, e - at};
             if (call.what == 0)
-                m_cmd = true;
+                set(m_cmd, m_cmdAt, here);
             else if (call.what == 1)
-                m_upload = true;
+                set(m_upload, m_uploadAt, here);
             else
-                m_fileOps.insert(call.name);
+                fileOp(call.name, here);
         }
     }
 
@@ -396,38 +409,55 @@ private:
                 const size_t end = std::min(close == std::string::npos ? limit : close + 1, limit);
                 if (!tainted(at + l, end))
                     continue;
+                const Place here{at, end - at};
                 if (!call.command)
-                    m_eval = true;
+                    set(m_eval, m_evalAt, here);
                 else if (runtime)
-                    m_cmd = true;
+                    set(m_cmd, m_cmdAt, here);
             }
         }
+    }
+
+    void set(bool& flag, Place& at, const Place& here)
+    {
+        if (!flag)
+            at = here;
+        flag = true;
+    }
+
+    void fileOp(const std::string& op, const Place& here)
+    {
+        if (m_fileOps.insert(op).second && here.offset < m_fileOpsAt.offset)
+            m_fileOpsAt = here;
     }
 
     Result findings() const
     {
         Result r;
-        auto add = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule) {
-            r.findings.push_back({confirmed, score, type, advice, rule});
+        auto add = [&](bool confirmed, int score, const char* type, const char* advice, const char* rule,
+                       const Place& at) {
+            r.findings.push_back({confirmed, score, type, advice, rule, at.offset, at.length});
         };
         if (m_cmd)
             add(true, 90, "CFMCmdShell", "执行网页提交的系统命令的ColdFusion木马，请立即删除该文件",
-                "zv_cfm_taint_exec");
+                "zv_cfm_taint_exec", m_cmdAt);
         if (m_eval)
             add(true, 90, "CFMEvalBackdoor", "用evaluate执行网页提交代码的ColdFusion后门，请立即删除该文件",
-                "zv_cfm_taint_eval");
+                "zv_cfm_taint_eval", m_evalAt);
         if (m_sql)
             add(true, 80, "CFMSqlShell", "执行网页提交的任意SQL语句的ColdFusion数据库木马，请立即删除该文件",
-                "zv_cfm_taint_sql");
+                "zv_cfm_taint_sql", m_sqlAt);
         if (m_upload)
             add(true, 82, "CFMUploadBackdoor",
-                "把文件上传或写入到网页指定位置的ColdFusion后门，请立即删除该文件", "zv_cfm_taint_write");
+                "把文件上传或写入到网页指定位置的ColdFusion后门，请立即删除该文件", "zv_cfm_taint_write",
+                m_uploadAt);
         if (m_fileOps.size() >= 2)
             add(true, 75, "CFMFileManager",
-                "可浏览删除改名服务器文件的ColdFusion文件管理木马，请立即删除该文件", "zv_cfm_taint_files");
+                "可浏览删除改名服务器文件的ColdFusion文件管理木马，请立即删除该文件", "zv_cfm_taint_files",
+                m_fileOpsAt);
         if (m_include)
             add(false, 55, "CFMFileInclude", "按网页提交的路径包含模板，可执行任意上传的代码，请人工核查",
-                "zv_cfm_taint_include");
+                "zv_cfm_taint_include", m_includeAt);
         return r;
     }
 
@@ -436,13 +466,32 @@ private:
     size_t m_queryClose = std::string::npos, m_noQueryCloseAfter = std::string::npos;
     std::set<std::string> m_tainted, m_fileOps;
     bool m_cmd = false, m_eval = false, m_sql = false, m_upload = false, m_include = false;
+    // where each flag was first set, and the tag being read
+    Place m_cmdAt, m_evalAt, m_sqlAt, m_uploadAt, m_includeAt, m_fileOpsAt, m_tagAt;
 };
 
 } // namespace
 
+size_t Resumes::map(size_t out) const
+{
+    auto it = std::upper_bound(m_at.begin(), m_at.end(), out,
+                               [](size_t o, const std::pair<size_t, size_t>& r) { return o < r.first; });
+    if (it == m_at.begin())
+        return out;
+    --it;
+    return it->second + (out - it->first);
+}
+
 std::string normaliseColdFusion(const std::string& source)
 {
+    Resumes joined, uncommented;
+    return normaliseColdFusion(source, joined, uncommented);
+}
+
+std::string normaliseColdFusion(const std::string& source, Resumes& joined, Resumes& uncommented)
+{
     std::string out;
+    auto resume = [&](size_t i) { uncommented.mark(out.size(), i); };
     out.reserve(source.size());
     int depth = 0;
     bool script = false;
@@ -456,6 +505,8 @@ std::string normaliseColdFusion(const std::string& source)
             if (source.compare(i, 4, "--->") == 0) {
                 --depth;
                 i += 4;
+                if (depth == 0)
+                    resume(i);
             } else {
                 ++i;
             }
@@ -468,22 +519,33 @@ std::string normaliseColdFusion(const std::string& source)
         if (script && source.compare(i, 2, "/*") == 0) {
             const size_t end = source.find("*/", i + 2);
             i = end == std::string::npos ? source.size() : end + 2;
+            resume(i);
             continue;
         }
         if (script && source.compare(i, 2, "//") == 0 && (i == 0 || source[i - 1] != ':')) {
             while (i < source.size() && source[i] != '\n')
                 ++i;
+            resume(i);
             continue;
         }
         out += source[i++];
     }
-    return joinAmpersands(out);
+    return joinAmpersands(out, &joined);
 }
 
 Result analyseColdFusion(const std::string& text, bool)
 {
-    std::string normalised = normaliseColdFusion(text);
+    Resumes joined, uncommented;
+    std::string normalised = normaliseColdFusion(text, joined, uncommented);
     Result r = ColdFusionFlow(normalised).run();
+    for (Finding& f : r.findings) {
+        if (f.offset >= normalised.size())
+            continue;
+        const size_t start = uncommented.map(joined.map(f.offset));
+        const size_t end = uncommented.map(joined.map(f.offset + f.length));
+        f.offset = start < text.size() ? start : std::string::npos;
+        f.length = end > start ? end - start : 0;
+    }
     if (normalised != text)
         r.normalised = std::move(normalised);
     return r;
