@@ -43,6 +43,8 @@ private slots:
     void concurrentReaderAlwaysReads();
     void evidence_data();
     void evidence();
+    void analysisEvidence_data();
+    void analysisEvidence();
 };
 
 void TestZvCli::failures_data()
@@ -468,6 +470,68 @@ void TestZvCli::evidence()
         QVERIFY2(row.chain.isEmpty(), row.chain.constData());
     else
         QVERIFY2(QString::fromUtf8(row.chain).contains(chain), row.chain.constData());
+}
+
+void TestZvCli::analysisEvidence_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("excerpt");
+
+    // Each page has text before its sink that the analyser drops or rewrites (comments, POD,
+    // escapes, joined literals), so a place counted in the analyser's own text lands elsewhere.
+    QTest::newRow("ASP") << "page.asp"
+                         << QByteArray(
+                                "<%\n' the command comes from the form\nDim c\nc = Request.Form(\"c\")\n"
+                                "Set sh = Server.CreateObject(\"WScript.Shell\")\nsh.Run c, 0, True\n%>\n")
+                         << "zv_asp_flow_exec" << 6 << "sh.Run c, 0, True";
+    QTest::newRow("ASPX") << "page.aspx"
+                          << QByteArray(
+                                 "<%@ Page Language=\"C#\" %>\n<script runat=\"server\">\n"
+                                 "void Page_Load(object s, EventArgs e) {\n    /* saving */\n"
+                                 "    string f = Request.Form[\"p\"];\n    string d = Request.Form[\"d\"];\n"
+                                 "    System.IO.File.WriteAllText(f, d);\n}\n</script>\n")
+                          << "zv_asp_flow_write" << 7 << "File.WriteAllText(f, d);";
+    QTest::newRow("JSP") << "page.jsp"
+                         << QByteArray("<%@ page import=\"java.io.*\" %>\n<%-- a tool --%>\n<html>\n<%\n"
+                                       "  String c = request.getParameter(\"\\u0063\");\n  // run it\n"
+                                       "  Process p = Runtime.getRuntime().exec(c);\n%>\n</html>\n")
+                         << "zv_jsp_flow_exec" << 7 << "Runtime.getRuntime().exec(c);";
+    QTest::newRow("Perl")
+        << "page.cgi"
+        << QByteArray("#!/usr/bin/perl\nuse CGI;\n# the command\n=pod\n\nA tool.\n\n=cut\n"
+                      "my $q = CGI->new;\nmy $c = $q->param('c');\nprint \"ok\\n\";\nsystem($c);\n")
+        << "zv_perl_taint_exec" << 12 << "system($c);";
+    QTest::newRow("ColdFusion") << "page.cfm"
+                                << QByteArray("<!--- a tool\nover two lines --->\n<cfset t = \"a\" & \"b\">\n"
+                                              "<cfset c = form.cmd>\n<cfexecute name=\"#c#\" timeout=\"5\">"
+                                              "</cfexecute>\n")
+                                << "zv_cfm_taint_exec" << 5 << "<cfexecute name=\"#c#\"";
+}
+
+// A detection of the source-to-sink analysis shows the sink: its line in the file and the call.
+void TestZvCli::analysisEvidence()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, rule);
+    QFETCH(int, line);
+    QFETCH(QString, excerpt);
+    QTemporaryDir tmp;
+    QVERIFY(writeFile(tmp.filePath("www/" + name), content));
+    const ZvRun r = runZv({"scan", tmp.filePath("www")}, tmp.path());
+    QCOMPARE(r.code, 0);
+    std::vector<ZvRow> rows = readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kConfirmedTable);
+    for (const ZvRow& row : readRows(tmp.filePath(FileNames::kDatabase), ResultsSchema::kSuspiciousTable))
+        rows.push_back(row);
+    QCOMPARE(rows.size(), size_t(1));
+    const ZvRow& row = rows.front();
+    QCOMPARE(QString::fromUtf8(row.rule), rule);
+    QCOMPARE(row.line, line);
+    QVERIFY2(QString::fromUtf8(row.excerpt).contains(excerpt), row.excerpt.constData());
+    QVERIFY2(row.chain.isEmpty(), row.chain.constData());
 }
 
 QTEST_GUILESS_MAIN(TestZvCli)
