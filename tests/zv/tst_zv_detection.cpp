@@ -352,6 +352,9 @@ void TestZvDetection::detection_data()
         {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
         {"site/jsp_unicode.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
+        // XMLDecoder calls the methods the XML names; a file of the site's own stays clean
+        {"site/jsp_r4_xml_decoder.jsp", "b:JSPXMLDecoder", "b:JSPXMLDecoder"},
+        {"site/benign_r4_xml_settings.jsp", "-", "-"},
         // ASP and ASP.NET
         // ASP and ASP.NET: input followed to its sink, loaders, tunnels
         {"site/asp_r2_encoded_shell.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
