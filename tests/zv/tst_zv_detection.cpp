@@ -414,6 +414,9 @@ void TestZvDetection::detection_data()
         {"site/perl_reverse_shell.pl", "b:PerlReverseShell", "b:PerlReverseShell"},
         {"site/perl_file_manager.cgi", "b:PerlFileManager", "b:PerlFileManager"},
         {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
+        // a list-form pipe through sh -c runs a command line; a fixed program's argument list does not
+        {"site/perl_r4_shell_list.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/benign_r4_file_type.cgi", "-", "-"},
         {"site/benign_form_mailer.cgi", "-", "-"},
         {"site/benign_perl_daemon.pl", "-", "-"},
         {"site/benign_r3_image_tools.php", "-", "-"},
