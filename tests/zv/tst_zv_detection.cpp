@@ -428,6 +428,12 @@ void TestZvDetection::detection_data()
         {"site/cfm_upload.cfm", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
         {"site/cfm_eval.cfm", "b:CFMEvalBackdoor", "b:CFMEvalBackdoor"},
         {"site/cfm_file_manager.cfm", "b:CFMFileManager", "b:CFMFileManager"},
+        // remote component methods writing where the caller says, cfhttp droppers
+        {"site/cfm_r4_remote_upload.cfc", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/cfm_r4_remote_write_script.cfc", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/benign_r4_remote_notes.cfc", "-", "-"},
+        {"site/cfm_r4_http_dropper.cfm", "b:CFMRemoteDropper", "b:CFMRemoteDropper"},
+        {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language
         {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},
