@@ -352,6 +352,9 @@ void TestZvDetection::detection_data()
         {"site/jsp_writer.jsp", "b:JSPUploadBackdoor", "b:JSPUploadBackdoor"},
         {"site/jsp_unicode.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
         {"site/jsp_el_exec.jsp", "b:JSPCmdShell", "b:JSPCmdShell"},
+        // XMLDecoder calls the methods the XML names; a file of the site's own stays clean
+        {"site/jsp_r4_xml_decoder.jsp", "b:JSPXMLDecoder", "b:JSPXMLDecoder"},
+        {"site/benign_r4_xml_settings.jsp", "-", "-"},
         // ASP and ASP.NET
         // ASP and ASP.NET: input followed to its sink, loaders, tunnels
         {"site/asp_r2_encoded_shell.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
@@ -386,6 +389,24 @@ void TestZvDetection::detection_data()
         {"site/aspx_compiler.aspx", "b:ASPXCompilerBackdoor", "b:ASPXCompilerBackdoor"},
         {"site/asp_two_step.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
         {"site/asp_script_control.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        // shells by class id, Function constructor, GetRef; the same words in plain pages
+        {"site/asp_r4_clsid_shell.asp", "b:ASPCmdShell", "b:ASPCmdShell"},
+        {"site/benign_r4_clsid_object.asp", "-", "-"},
+        {"site/asp_r4_function_ctor.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/benign_r4_jscript_function.asp", "-", "-"},
+        {"site/asp_r4_getref_execute.asp", "b:ASPEvalBackdoor", "b:ASPEvalBackdoor"},
+        {"site/benign_r4_getref_dispatch.asp", "-", "-"},
+        // ASP.NET: request body to a request-named file, formatters, script-enabled XSLT,
+        // a process by reflection; each beside a page using the same classes safely
+        {"site/ashx_r4_body_writer.ashx", "b:ASPUploadBackdoor", "b:ASPUploadBackdoor"},
+        {"site/benign_r4_body_store.ashx", "-", "-"},
+        {"site/aspx_r4_deserialize.aspx", "b:ASPXDeserializeBackdoor", "b:ASPXDeserializeBackdoor"},
+        {"site/benign_r4_state_cache.aspx", "-", "-"},
+        {"site/benign_r4_viewstate_store.aspx", "-", "-"},
+        {"site/aspx_r4_xslt.aspx", "b:ASPXsltScript", "b:ASPXsltScript"},
+        {"site/benign_r4_xslt_report.aspx", "-", "-"},
+        {"site/aspx_r4_reflect_process.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
+        {"site/benign_r4_plugin_start.aspx", "-", "-"},
         // Perl and CGI
         {"site/perl_query_parser.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
         {"site/perl_param_backtick.pl", "b:PerlCmdShell", "b:PerlCmdShell"},
@@ -393,6 +414,9 @@ void TestZvDetection::detection_data()
         {"site/perl_reverse_shell.pl", "b:PerlReverseShell", "b:PerlReverseShell"},
         {"site/perl_file_manager.cgi", "b:PerlFileManager", "b:PerlFileManager"},
         {"site/perl_upload_writer.cgi", "b:PerlUploadBackdoor", "b:PerlUploadBackdoor"},
+        // a list-form pipe through sh -c runs a command line; a fixed program's argument list does not
+        {"site/perl_r4_shell_list.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
+        {"site/benign_r4_file_type.cgi", "-", "-"},
         {"site/benign_form_mailer.cgi", "-", "-"},
         {"site/benign_perl_daemon.pl", "-", "-"},
         {"site/benign_r3_image_tools.php", "-", "-"},
@@ -404,6 +428,12 @@ void TestZvDetection::detection_data()
         {"site/cfm_upload.cfm", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
         {"site/cfm_eval.cfm", "b:CFMEvalBackdoor", "b:CFMEvalBackdoor"},
         {"site/cfm_file_manager.cfm", "b:CFMFileManager", "b:CFMFileManager"},
+        // remote component methods writing where the caller says, cfhttp droppers
+        {"site/cfm_r4_remote_upload.cfc", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/cfm_r4_remote_write_script.cfc", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
+        {"site/benign_r4_remote_notes.cfc", "-", "-"},
+        {"site/cfm_r4_http_dropper.cfm", "b:CFMRemoteDropper", "b:CFMRemoteDropper"},
+        {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language
         {"enc/own_decoder_shift.php", "-", "b:PHPCommandShell"},

@@ -288,3 +288,132 @@ rule zv_aspx_upload_beside
     condition:
         $here and $name and $save
 }
+
+// The shell objects reached by class id instead of name: GetObject("new:
+// <clsid>") or an <object> tag with classid, then told to run something
+// the request gave.
+rule zv_asp_cmd_shell_clsid
+{
+    meta:
+        type = "ASPCmdShell"
+        advice = "用类标识符创建命令对象并执行外部提交命令的ASP木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        // WScript.Shell, Shell.Application, ShellWindows, ShellBrowserWindow, MMC20.Application
+        $clsid = /(new:|clsid:)\s*\{?\s*(72C24DD5-D70A-438B-8A42-98424B88AFB8|13709620-C279-11CE-A49E-444553540000|9BA05972-F6A8-11CF-A442-00A0C90A8F39|C08AFD90-F2A1-11D1-8455-00A0C91F3880|49B2791A-B1AE-4C90-9B8E-E860BA07F889)/ nocase
+        $progid = /<object\b[^>]{0,200}\bprogid\s*=\s*["']?(WScript\.Shell|Shell\.Application)\b/ nocase
+        $run = /\.\s*(exec|run|ShellExecute|ExecuteShellCommand)\s*[\( ]/ nocase
+    condition:
+        ($clsid or $progid) and $run and zv_asp_request_input
+}
+
+// JScript's Function constructor compiles a string like eval does: new
+// Function(Request(...)), or the constructor kept under another name first.
+rule zv_asp_jscript_function_ctor
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "用JScript的Function构造器把外部提交内容编译成函数执行的一句话后门，请立即删除该文件"
+        level = "confirmed"
+        score = 88
+    strings:
+        $direct = /\b(new\s+)?Function\s*\(\s*([^()\r\n]{0,60},\s*)?(String\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Params|Cookies))?\s*[\(\[]/
+        $ctor = /\.\s*constructor\s*\(\s*(String\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Params|Cookies))?\s*[\(\[]/
+        $alias = /\b\w{1,20}\s*=\s*(Function|\(\s*function\s*\(\s*\)\s*\{\s*\}\s*\)\s*\.\s*constructor|Function\s*\.\s*prototype\s*\.\s*constructor)\s*[;\r\n]/
+        $new_req = /\bnew\s+\w{1,20}\s*\(\s*(String\s*\(\s*)?Request\s*(\.\s*(Form|QueryString|Item|Params|Cookies))?\s*[\(\[]/
+    condition:
+        zv_asp_page and ($direct or $ctor or ($alias and $new_req))
+}
+
+// A routine whose body executes its argument, reached through GetRef and
+// called with the request: Execute behind a function pointer.
+rule zv_asp_getref_execute
+{
+    meta:
+        type = "ASPEvalBackdoor"
+        advice = "借GetRef间接调用执行函数运行外部提交代码的一句话后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $getref = /\bGetRef\s*\(/ nocase
+        $routine = /\b(Function|Sub)\s+\w{1,40}\s*\(\s*(ByVal\s+|ByRef\s+)?\w{1,20}\s*\)\s*[\r\n:]+\s*(Execute|ExecuteGlobal|Eval)\s*[\( ]\s*\(?\s*\w{1,20}\s*\)?\s*[\r\n:]/ nocase
+        $call = /[\r\n:]\s*(Call\s+)?\w{1,20}\s*\(?\s*Request\s*(\.\s*(Form|QueryString|Item|Cookies))?\s*[\(\[]/ nocase
+    condition:
+        zv_asp_page and $getref and $routine and $call
+}
+
+// A file opened where the request says (or under the site root by a bare
+// name) and filled with the request's body.
+rule zv_aspx_request_file_write
+{
+    meta:
+        type = "ASPUploadBackdoor"
+        advice = "把外部提交内容保存到外部指定文件的ASPX后门，请立即删除该文件"
+        level = "confirmed"
+        score = 80
+    strings:
+        $open_req = /(File\s*\.\s*(Create|OpenWrite|Open)|new\s+(System\s*\.\s*IO\s*\.\s*)?(FileStream|StreamWriter))\s*\(\s*[^;\r\n]{0,100}\bRequest\s*(\.\s*(Form|QueryString|Params|Item|Headers))?\s*[\[\(]/
+        $open_root = /(File\s*\.\s*(Create|OpenWrite|Open)|new\s+(System\s*\.\s*IO\s*\.\s*)?(FileStream|StreamWriter))\s*\(\s*(\w+\s*\.\s*)?Server\s*\.\s*MapPath\s*\(\s*"(~|~\/|\/|\.|\.\/)"\s*\)\s*\+\s*\w{1,30}\s*[,\)]/
+        $body1 = /Request\s*\.\s*InputStream\s*\.\s*(CopyTo|CopyToAsync|Read)\s*\(/
+        $body2 = /Request\s*\.\s*BinaryRead\s*\(/
+        $body3 = /\.\s*Write(Line)?\s*\(\s*(Convert\s*\.\s*FromBase64String\s*\(\s*)?(\w+\s*\.\s*)?Request\s*(\.\s*(Form|QueryString|Params|Item))?\s*[\[\(]/
+    condition:
+        ($open_req or $open_root) and any of ($body*)
+}
+
+// Binary and view-state formatters build any object the data names, and a
+// crafted object graph runs code while it is read: request data handed to
+// them is a backdoor, not a feature. (Pages that keep their own view state
+// read it back in LoadPageStateFromPersistenceMedium.)
+rule zv_aspx_deserialize_request
+{
+    meta:
+        type = "ASPXDeserializeBackdoor"
+        advice = "把外部提交的数据交给可构造任意对象的反序列化器的ASPX后门，可借构造的对象执行任意代码，请立即删除该文件"
+        level = "confirmed"
+        score = 85
+    strings:
+        $fmt = /\b(BinaryFormatter|LosFormatter|ObjectStateFormatter|SoapFormatter|NetDataContractSerializer)\b/
+        $de = /\.\s*(Deserialize|ReadObject)\s*\(\s*[^;\r\n]{0,120}\bRequest\s*(\.\s*(Form|QueryString|Params|Item|Cookies|Headers|InputStream|Files|BinaryRead))?\s*[\[\(\.]/
+        $persist = "LoadPageStateFromPersistenceMedium"
+    condition:
+        $fmt and $de and not $persist
+}
+
+// XslCompiledTransform with script blocks switched on and the stylesheet
+// taken from the request: msxsl:script runs any C# the sender writes.
+rule zv_aspx_xslt_request
+{
+    meta:
+        type = "ASPXsltScript"
+        advice = "加载外部提交的XSLT样式表并允许其中脚本执行的ASPX后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $xct = "XslCompiledTransform"
+        $script1 = /new\s+(System\s*\.\s*Xml\s*\.\s*Xsl\s*\.\s*)?XsltSettings\s*\(\s*\w+\s*,\s*true\s*\)/
+        $script2 = /EnableScript\s*=\s*true/
+        $script3 = /XsltSettings\s*\.\s*TrustedXslt/
+        $load = /\.\s*Load\s*\([^;\r\n]{0,160}\bRequest\s*(\.\s*(Form|QueryString|Params|Item|InputStream|Files))?\s*[\[\(\.]/
+    condition:
+        $xct and any of ($script*) and $load
+}
+
+// System.Diagnostics.Process built by reflection from pieces of its name and
+// started through GetMethod("Start") or InvokeMember, fed from the request.
+rule zv_aspx_reflection_process
+{
+    meta:
+        type = "ASPXProcessShell"
+        advice = "通过反射创建并启动进程执行外部提交命令的ASPX木马，请立即删除该文件并排查入侵途径"
+        level = "confirmed"
+        score = 88
+    strings:
+        $pieces = /GetType\s*\(\s*"[\w.]{1,40}"\s*\+\s*"/
+        $named = /GetType\s*\(\s*"System\s*\.\s*Diagnostics\s*\.\s*Process[",]/
+        $start1 = /GetMethod\s*\(\s*"Start"/
+        $start2 = /InvokeMember\s*\(\s*"Start"/
+    condition:
+        ($pieces or $named) and ($start1 or $start2) and zv_asp_request_input
+}

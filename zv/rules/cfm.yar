@@ -97,3 +97,43 @@ rule zv_cfm_file_manager
     condition:
         $dir and $op
 }
+
+// A component method anyone can call over HTTP (access="remote") that writes
+// or uploads a file whose whole path and content the caller passes in.
+rule zv_cfm_remote_file_write
+{
+    meta:
+        type = "CFMUploadBackdoor"
+        advice = "可被远程调用、按调用者给的路径和内容写文件的ColdFusion组件后门，请立即删除该文件"
+        level = "confirmed"
+        score = 82
+    strings:
+        $remote_tag = /<cffunction\b[^>]{0,300}\baccess\s*=\s*["']?remote\b/ nocase
+        $remote_script = /\bremote\s+(\w+\s+)?function\s+\w+\s*\(/ nocase
+        $file_arg = /<cffile\b[^>]{0,300}\b(file|destination)\s*=\s*["']#\s*(expandPath\s*\(\s*)?arguments\s*[.\[]\s*["']?\w+["']?\s*\]?\s*\)?\s*#["']/ nocase
+        $write = /<cffile\b[^>]{0,300}\baction\s*=\s*["']?(write|upload)\b/ nocase
+        $output_arg = /<cffile\b[^>]{0,400}\b(output\s*=\s*["']#[^"'>#]{0,40}\barguments\s*[.\[]|action\s*=\s*["']?upload\b)/ nocase
+        $script_write = /\bfileWrite\s*\(\s*(expandPath\s*\(\s*)?arguments\s*[.\[]\s*["']?\w+["']?\s*\]?\s*\)?\s*,\s*[^;]{0,60}\barguments\s*[.\[]/ nocase
+    condition:
+        ($remote_tag and $file_arg and $write and $output_arg) or ($remote_script and $script_write)
+}
+
+// cfhttp fetching the address the request gives, the answer written to a
+// file the request names: a dropper for further scripts.
+rule zv_cfm_remote_dropper
+{
+    meta:
+        type = "CFMRemoteDropper"
+        advice = "下载外部指定地址的文件并保存到外部指定位置的ColdFusion投放器，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $http = /<cfhttp\b[^>]{0,300}\burl\s*=\s*["']#\s*(url|form)\s*[.\[]/ nocase
+        $http_script = /\bcfhttp\s*\(\s*[^)]{0,200}\burl\s*=\s*(url|form)\s*[.\[]/ nocase
+        $save = /<cfhttp\b[^>]{0,400}\bfile\s*=\s*["']#\s*(url|form)\s*[.\[]/ nocase
+        $written = /<cffile\b[^>]{0,300}\boutput\s*=\s*["']#\s*\w{1,30}\s*\.\s*fileContent\b/ nocase
+        $name1 = /<cffile\b[^>]{0,300}\bfile\s*=\s*"[^">]{0,80}#\s*(url|form)\s*[.\[]/ nocase
+        $name2 = /<cffile\b[^>]{0,300}\bfile\s*=\s*'[^'>]{0,80}#\s*(url|form)\s*[.\[]/ nocase
+    condition:
+        ($http or $http_script) and ($save or ($written and any of ($name*)))
+}

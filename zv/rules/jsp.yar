@@ -264,3 +264,22 @@ rule zv_jsp_embedded_class
     condition:
         $page and $class and $define
 }
+
+// java.beans.XMLDecoder does not only read data: the XML names classes and
+// methods and it calls them (<object class="java.lang.ProcessBuilder">...),
+// so request XML handed to it runs whatever the sender wrote.
+rule zv_jsp_xml_decoder
+{
+    meta:
+        type = "JSPXMLDecoder"
+        advice = "用XMLDecoder解析外部提交的XML，可直接调用任意方法执行命令的JSP后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $direct = /new\s+(java\s*\.\s*beans\s*\.\s*)?XMLDecoder\s*\(\s*[^;\r\n]{0,120}request\s*\.\s*(getInputStream|getParameter|getReader|getHeader|getPart)\s*\(/
+        $via_var = /new\s+(java\s*\.\s*beans\s*\.\s*)?XMLDecoder\s*\(\s*\w{1,30}\s*[,\)]/
+        $body_var = /\b\w{1,30}\s*=\s*request\s*\.\s*getInputStream\s*\(\s*\)\s*;/
+        $read = /\.\s*readObject\s*\(\s*\)/
+    condition:
+        $read and ($direct or ($via_var and $body_var))
+}

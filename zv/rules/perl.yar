@@ -88,6 +88,11 @@ rule zv_perl_cmd_request
         $tick = /`[^`\n]{0,40}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?(QUERY_STRING|HTTP_))/
         $qx = /\bqx\s*[\(\{\/!|][^\n]{0,40}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?(QUERY_STRING|HTTP_))/
         $pipe = /\bopen\s*\(?\s*\$?\w+\s*,\s*["'][^"'\n]{0,20}\$(\w+\s*->\s*)?(param\s*\(|ENV\s*\{\s*['"]?QUERY_STRING)[^"'\n]{0,40}\|\s*["']/
+        // list form through a shell: open($fh, '-|', '/bin/sh', '-c', param(...)),
+        // system('sh', '-c', ...); a fixed program given request arguments is
+        // no shell and does not match
+        $list_sh = /\b(open\s*\(?\s*(my\s+)?\$?\w+\s*,\s*["'](-\||\|-)["']|system|exec)\s*\(?\s*,?\s*["'](\/usr)?(\/bin\/)?(ba|z|k|da)?sh["']\s*,\s*["']-c["']\s*,\s*(\$\w+\s*->\s*|CGI::)?(param|url_param)\s*\(/
+        $list_one = /\bopen\s*\(?\s*(my\s+)?\$?\w+\s*,\s*["'](-\||\|-)["']\s*,\s*(\$\w+\s*->\s*|CGI::)?(param|url_param)\s*\(/
     condition:
         any of them
 }
