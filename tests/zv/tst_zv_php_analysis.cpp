@@ -241,6 +241,13 @@ void TestZvPhpAnalysis::flows_data()
         << "zv_php_flow_command";
     QTest::newRow("callback named by input in a pair")
         << QByteArray("<?php call_user_func(array($obj, $_GET['m']), $_GET['a']);") << "zv_php_flow_callback";
+    QTest::newRow("invalid input reported, still used")
+        << QByteArray("<?php $c = $_POST['c']; if (!in_array($c, $ok)) { echo 'unknown'; } system($c);")
+        << "zv_php_flow_command";
+    QTest::newRow("fallback only under a second condition")
+        << QByteArray("<?php $a = $_GET['a']; if (!in_array($a, $ok) && $strict) $a = 'index'; "
+                      "call_user_func($a);")
+        << "zv_php_flow_callback";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -299,6 +306,19 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("method named in a pair")
         << QByteArray("<?php $sp = $_REQUEST['sp']; call_user_func(array($sp['handler'], 'config'), $sp);")
+        << "-";
+    QTest::newRow("unlisted value replaced by a default")
+        << QByteArray("<?php $a = $_GET['action']; if (!in_array($a, $actions, true)) $a = 'index'; "
+                      "echo call_user_func(array($c, $a));")
+        << "-";
+    QTest::newRow("unlisted value replaced in a block")
+        << QByteArray("<?php $a = isset($_GET['a']) ? $_GET['a'] : 'index'; if (!in_array($a, $ok)) { "
+                      "$a = 'index'; } call_user_func($a);")
+        << "-";
+    QTest::newRow("invalid input ends the request")
+        << QByteArray("<?php $h = $_GET['h']; if (!preg_match('/^[a-z0-9.]+$/', $h)) { "
+                      "http_response_code(400); exit('bad host'); }\n"
+                      "if (ctype_digit($_GET['n']) === false) die();\nsystem('ping -c ' . $_GET['n'] . ' ' . $h);")
         << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")

@@ -515,28 +515,58 @@ public:
     bool socketToInput = false; // a connection to a host named by the request
 
 private:
+    struct Guard
+    {
+        int block; // -1: the one statement of a branch without braces
+        std::vector<std::string> checks;
+    };
+    std::vector<Guard> m_guards; // tests that hold where we are
+    struct Fallback
+    {
+        int block;      // the branch's block, -1 for one statement without braces
+        size_t level;   // m_blocks.size() where its own statements run
+        int guarded;    // m_guarded there
+        std::vector<std::string> checks; // what the condition found invalid
+        std::vector<std::string> cleaned = {}; // variables the branch set to a clean value
+        bool leaves = false;                   // it exits, returns, throws or ends the loop's turn
+    };
+    std::vector<Fallback> m_fallbacks;        // the branches of such ifs we are in
+    std::vector<std::string> m_negated;       // what this statement's !is_numeric() and the like tested
+    std::vector<std::string> m_pendingNegated; // an if's negated tests, for the block that follows
+
     // Statements ------------------------------------------------------------
 
     void statement()
     {
         const Token& tok = t[p];
         m_checked.clear();
+        m_negated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "{")) {
             ++m_depth;
             m_blocks.push_back(++m_blockSerial);
             if (!m_pendingChecks.empty() && m_guards.size() < 16)
                 m_guards.push_back({m_blockSerial, std::move(m_pendingChecks)});
             m_pendingChecks.clear();
+            if (!m_pendingNegated.empty() && m_fallbacks.size() < 16)
+                m_fallbacks.push_back({m_blockSerial, m_blocks.size(), m_guarded, std::move(m_pendingNegated)});
+            m_pendingNegated.clear();
             ++p;
             return;
         }
         m_pendingChecks.clear();
+        m_pendingNegated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "}")) {
             --m_depth;
             if (!m_blocks.empty()) {
-                if (!m_guards.empty() && m_guards.back().block == m_blocks.back())
+                while (!m_guards.empty() && m_guards.back().block == m_blocks.back())
                     m_guards.pop_back();
+                const bool fallback = !m_fallbacks.empty() && m_fallbacks.back().block == m_blocks.back();
                 m_blocks.pop_back();
+                if (fallback) {
+                    Fallback fb = std::move(m_fallbacks.back());
+                    m_fallbacks.pop_back();
+                    settle(fb);
+                }
             }
             ++p;
             if (m_frames.size() > 1 && m_depth <= m_frames.back().depth)
@@ -545,6 +575,13 @@ private:
         }
         if (tok.kind == TokKind::Ident) {
             const std::string& k = tok.text; // lower-case already (analysePhp)
+            if (!m_fallbacks.empty() &&
+                (is(k, "exit") || is(k, "die") || is(k, "return") || is(k, "throw") || is(k, "continue") ||
+                 is(k, "break"))) {
+                Fallback& fb = m_fallbacks.back();
+                if (fb.level == m_blocks.size() && fb.guarded == m_guarded)
+                    fb.leaves = true;
+            }
             if (is(k, "function") && p + 1 < t.size() &&
                 (t[p + 1].kind == TokKind::Ident || (is(t[p + 1].text, "&") && p + 2 < t.size()))) {
                 functionDefinition();
@@ -584,21 +621,40 @@ private:
             // A branch without braces: the one statement it guards may not run.
             if ((is(k, "if") || is(k, "elseif") || is(k, "while")) && isOp(p + 1, "(") && m_guarded < 32) {
                 ++p;
+                const size_t from = p;
                 primary(); // the condition, read for its calls
                 // What the condition tested is safe in the branch it guards.
                 std::vector<std::string> checks = std::move(m_checked);
                 m_checked.clear();
+                // What it found invalid, when the branch replaces it or leaves,
+                // is valid after it (unless another test had to hold too).
+                std::vector<std::string> negated = std::move(m_negated);
+                m_negated.clear();
+                for (size_t i = from; i < p && !negated.empty(); ++i)
+                    if (isOp(i, "&&") || isIdent(i, "and"))
+                        negated.clear();
+                if (!is(k, "if") && !is(k, "elseif"))
+                    negated.clear();
                 if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
                     const bool guard = !checks.empty() && m_guards.size() < 16;
                     if (guard)
                         m_guards.push_back({-1, std::move(checks)});
+                    const bool fallback = !negated.empty() && m_fallbacks.size() < 16;
                     ++m_guarded;
+                    if (fallback)
+                        m_fallbacks.push_back({-1, m_blocks.size(), m_guarded, std::move(negated)});
                     statement();
                     --m_guarded;
                     if (guard)
                         m_guards.pop_back();
+                    if (fallback) {
+                        Fallback fb = std::move(m_fallbacks.back());
+                        m_fallbacks.pop_back();
+                        settle(fb);
+                    }
                 } else if (isOp(p, "{")) {
                     m_pendingChecks = std::move(checks);
+                    m_pendingNegated = std::move(negated);
                 }
                 return;
             }
@@ -810,7 +866,7 @@ private:
     // A test that lets only digits, names or listed values through: the
     // tested expression, spelt as its tokens, is safe to use in the branch.
     void noteChecked(const std::string& f, const std::vector<Value>& args,
-                     const std::vector<std::pair<size_t, size_t>>& spans)
+                     const std::vector<std::pair<size_t, size_t>>& spans, std::vector<std::string>& into)
     {
         size_t i = 0;
         if (is(f, "preg_match")) {
@@ -829,8 +885,30 @@ private:
         } else if ((is(f, "in_array") || is(f, "filter_var")) && args.size() < 2) {
             return;
         }
-        if (i < spans.size() && m_checked.size() < 8)
-            m_checked.push_back(spanText(spans[i].first, spans[i].second));
+        if (i < spans.size() && into.size() < 8)
+            into.push_back(spanText(spans[i].first, spans[i].second));
+    }
+
+    // Past an if that replaced what failed its test, or left: the test holds.
+    void settle(const Fallback& fb)
+    {
+        for (const std::string& text : fb.checks) {
+            const bool plain = text.size() > 1 && text.find('\x1f') == text.size() - 1;
+            const std::string name = plain ? text.substr(0, text.size() - 1) : std::string();
+            const bool replaced =
+                plain && std::find(fb.cleaned.begin(), fb.cleaned.end(), name) != fb.cleaned.end();
+            if (!fb.leaves && !replaced)
+                continue;
+            if (VarState* state = plain ? findVar(name) : nullptr) {
+                state->v.taint = 0;
+                state->v.lead = false;
+                state->v.known = false;
+                state->hiddenTaint = 0;
+                state->hiddenLead = false;
+            } else if (fb.leaves && !plain && m_guarded == 0 && m_guards.size() < 16) {
+                m_guards.push_back({m_blocks.empty() ? 0 : m_blocks.back(), {text}});
+            }
+        }
     }
 
     // A variable written after its test holds something untested.
@@ -1180,9 +1258,11 @@ private:
             std::vector<std::pair<size_t, size_t>> spans;
             std::vector<Value> args = arguments(&spans);
             // !is_numeric($x) and is_numeric($x) == false test the other way.
-            if (!isOp(start - 1, "!") && !isOp(p, "==") && !isOp(p, "===") && !isOp(p, "!=") &&
-                !isOp(p, "!=="))
-                noteChecked(k, args, spans);
+            const bool compared = isOp(p, "==") || isOp(p, "===") || isOp(p, "!=") || isOp(p, "!==");
+            if (!isOp(start - 1, "!") && !compared)
+                noteChecked(k, args, spans, m_checked);
+            else if (isOp(start - 1, "!") != (compared && isIdent(p + 1, "false")))
+                noteChecked(k, args, spans, m_negated);
             m_callAt = start;
             Value r = call(k, args, false, false);
             noteFolded(start, r);
@@ -1456,6 +1536,11 @@ private:
         }
         if (value.taint && (!m_checked.empty() || !m_guards.empty()))
             forgetChecks(name);
+        if (key.empty() && !m_fallbacks.empty() && !(value.taint & (kRequest | Remote | Decrypted))) {
+            Fallback& fb = m_fallbacks.back();
+            if (fb.level == m_blocks.size() && fb.guarded == m_guarded && fb.cleaned.size() < 8)
+                fb.cleaned.push_back(name);
+        }
         VarState& state = m_frames.back().vars[name];
         reveal(state);
         if (key.empty()) {
@@ -2147,12 +2232,6 @@ private:
     int m_blockSerial = 0;
     std::vector<std::string> m_checked; // expressions this statement tested with is_numeric() and the like
     std::vector<std::string> m_pendingChecks; // an if's tests, for the block that follows
-    struct Guard
-    {
-        int block; // -1: the one statement of a branch without braces
-        std::vector<std::string> checks;
-    };
-    std::vector<Guard> m_guards; // tests that hold where we are
     int m_nesting = 0;
     size_t m_folded = 0;
     int m_blobChecks = 0; // long literals read for encoded data, bounded per file
