@@ -248,6 +248,17 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php $a = $_GET['a']; if (!in_array($a, $ok) && $strict) $a = 'index'; "
                       "call_user_func($a);")
         << "zv_php_flow_callback";
+    QTest::newRow("variable variables")
+        << QByteArray("<?php $a = 'b'; $b = 'system'; $g = '_GET'; $in = $$g; $$a($in['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("superglobal named by xor")
+        << QByteArray("<?php $n = '_' . ('om|' ^ '((('); $in = $$n; eval($in['x']);") << "zv_php_flow_eval";
+    QTest::newRow("query parsed into an array")
+        << QByteArray("<?php parse_str($_SERVER['QUERY_STRING'], $q); $q['f']($q['a']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("function named through GLOBALS")
+        << QByteArray("<?php $GLOBALS['fn'] = 'assert'; $r = $GLOBALS['_REQUEST']; $GLOBALS['fn']($r['x']);")
+        << "zv_php_flow_eval";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -316,10 +327,20 @@ void TestZvPhpAnalysis::flows_data()
                       "$a = 'index'; } call_user_func($a);")
         << "-";
     QTest::newRow("invalid input ends the request")
-        << QByteArray("<?php $h = $_GET['h']; if (!preg_match('/^[a-z0-9.]+$/', $h)) { "
-                      "http_response_code(400); exit('bad host'); }\n"
-                      "if (ctype_digit($_GET['n']) === false) die();\nsystem('ping -c ' . $_GET['n'] . ' ' . $h);")
+        << QByteArray(
+               "<?php $h = $_GET['h']; if (!preg_match('/^[a-z0-9.]+$/', $h)) { "
+               "http_response_code(400); exit('bad host'); }\n"
+               "if (ctype_digit($_GET['n']) === false) die();\nsystem('ping -c ' . $_GET['n'] . ' ' . $h);")
         << "-";
+    QTest::newRow("variable named by a variable")
+        << QByteArray("<?php $name = 'title'; $$name = $_GET['t']; echo htmlspecialchars($title);") << "-";
+    QTest::newRow("query parsed for a number")
+        << QByteArray(
+               "<?php parse_str($_SERVER['QUERY_STRING'], $q); $n = isset($q['p']) ? (int) $q['p'] : 1; "
+               "echo $n;")
+        << "-";
+    QTest::newRow("formatter kept in GLOBALS")
+        << QByteArray("<?php $GLOBALS['fmt'] = 'strtoupper'; echo $GLOBALS['fmt']($_GET['x']);") << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
                                    << "-";

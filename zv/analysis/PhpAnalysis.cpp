@@ -523,15 +523,15 @@ private:
     std::vector<Guard> m_guards; // tests that hold where we are
     struct Fallback
     {
-        int block;      // the branch's block, -1 for one statement without braces
-        size_t level;   // m_blocks.size() where its own statements run
-        int guarded;    // m_guarded there
-        std::vector<std::string> checks; // what the condition found invalid
+        int block;                             // the branch's block, -1 for one statement without braces
+        size_t level;                          // m_blocks.size() where its own statements run
+        int guarded;                           // m_guarded there
+        std::vector<std::string> checks;       // what the condition found invalid
         std::vector<std::string> cleaned = {}; // variables the branch set to a clean value
         bool leaves = false;                   // it exits, returns, throws or ends the loop's turn
     };
-    std::vector<Fallback> m_fallbacks;        // the branches of such ifs we are in
-    std::vector<std::string> m_negated;       // what this statement's !is_numeric() and the like tested
+    std::vector<Fallback> m_fallbacks;         // the branches of such ifs we are in
+    std::vector<std::string> m_negated;        // what this statement's !is_numeric() and the like tested
     std::vector<std::string> m_pendingNegated; // an if's negated tests, for the block that follows
 
     // Statements ------------------------------------------------------------
@@ -548,7 +548,8 @@ private:
                 m_guards.push_back({m_blockSerial, std::move(m_pendingChecks)});
             m_pendingChecks.clear();
             if (!m_pendingNegated.empty() && m_fallbacks.size() < 16)
-                m_fallbacks.push_back({m_blockSerial, m_blocks.size(), m_guarded, std::move(m_pendingNegated)});
+                m_fallbacks.push_back(
+                    {m_blockSerial, m_blocks.size(), m_guarded, std::move(m_pendingNegated)});
             m_pendingNegated.clear();
             ++p;
             return;
@@ -575,9 +576,8 @@ private:
         }
         if (tok.kind == TokKind::Ident) {
             const std::string& k = tok.text; // lower-case already (analysePhp)
-            if (!m_fallbacks.empty() &&
-                (is(k, "exit") || is(k, "die") || is(k, "return") || is(k, "throw") || is(k, "continue") ||
-                 is(k, "break"))) {
+            if (!m_fallbacks.empty() && (is(k, "exit") || is(k, "die") || is(k, "return") || is(k, "throw") ||
+                                         is(k, "continue") || is(k, "break"))) {
                 Fallback& fb = m_fallbacks.back();
                 if (fb.level == m_blocks.size() && fb.guarded == m_guarded)
                     fb.leaves = true;
@@ -1092,11 +1092,17 @@ private:
             return tainted(name.taint, false);
         }
         if (is(o, "$") && p + 1 < t.size() && (t[p + 1].kind == TokKind::Var || isOp(p + 1, "$"))) {
-            ++p;
-            Value name = unary();
-            if (name.known && isIdentifier(name.str))
-                return readVariable(name.str, p);
-            return Value();
+            // $$name: the variable $name names ($$f(...) calls through it).
+            const size_t start = p++;
+            Value name = primary();
+            if (!name.known || !isIdentifier(name.str))
+                return Value();
+            Value source;
+            if (m_final && sourceOf(name.str, source)) {
+                replace(start, p, "$" + name.str);
+                interesting = true;
+            }
+            return readVariable(name.str, p, false);
         }
         if (is(o, "(")) {
             ++p;
@@ -1375,9 +1381,13 @@ private:
         Value r;
         if (!base.superglobal.empty()) {
             if (is(base.superglobal, "GLOBALS")) {
-                if (key.known && sourceOf(key.str, r))
+                // $GLOBALS['x'] is the global $x.
+                if (!key.known || !isIdentifier(key.str) || sourceOf(key.str, r))
                     return r;
-                return Value();
+                if (m_frames.size() == 1)
+                    return readVariable(key.str, p, false);
+                const auto it = m_frames.front().vars.find(key.str);
+                return it == m_frames.front().vars.end() ? Value() : it->second.v;
             }
             if (is(base.superglobal, "_SERVER")) {
                 if (key.known && (key.str.compare(0, 5, "HTTP_") == 0 || is(key.str, "QUERY_STRING")))
@@ -1461,7 +1471,7 @@ private:
         return std::find(m_blocks.rbegin(), m_blocks.rend(), serial) != m_blocks.rend();
     }
 
-    Value readVariable(const std::string& name, size_t at)
+    Value readVariable(const std::string& name, size_t at, bool spell = true)
     {
         Value v;
         if (sourceOf(name, v))
@@ -1487,7 +1497,7 @@ private:
         v.lkey.clear();
         v.superglobal.clear();
         // A variable holding a folded name is spelt as that literal.
-        if (m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
+        if (spell && m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
             !(at + 1 < t.size() && m_precedence[at + 1] == 2)) {
             replace(at, at + 1, "'" + v.str + "'");
             interesting = interesting || isInterestingName(v.str);
@@ -2148,6 +2158,12 @@ private:
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
             return Value();
         }
+        if ((is(f, "parse_str") || is(f, "mb_parse_str")) && args.size() == 2) {
+            // The fields of the query land in the second argument.
+            if (arg(0).taint)
+                assign(arg(1).lvar, arg(1).lkey, tainted(arg(0).taint, arg(0).lead));
+            return Value();
+        }
         if (is(f, "extract") || is(f, "import_request_variables") ||
             ((is(f, "parse_str") || is(f, "mb_parse_str")) && args.size() == 1)) {
             if (is(f, "import_request_variables") || (arg(0).taint & Input) || !arg(0).superglobal.empty())
@@ -2380,29 +2396,18 @@ bool worthAnalysing(const std::string& text, Marks marks)
     };
     // Enough alone: request input, sockets, names built at run time.
     static const Mark kSources[] = {
-        {"$_GET", false},
-        {"$_POST", false},
-        {"$_REQUEST", false},
-        {"$_COOKIE", false},
-        {"$_FILES", false},
-        {"${", false},
-        {"HTTP_", false},
-        {"GLOBALS", false},
-        {"php://input", true},
-        {"getallheaders", true},
-        {"apache_request_headers", true},
-        {"getenv", true},
-        {"fsockopen", true},
-        {"socket_create", true},
-        {"stream_socket_client", true},
-        {"extract($_", true},
-        {"extract ($_", true},
-        {"parse_str", true},
-        {"import_request_variables", true},
-        {"strrev", true},
-        {"str_rot13", true},
-        {"'H*'", false},
-        {"chr(ord(", true}, // a byte decoder of the file's own
+        {"$_GET", false},        {"$_POST", false},
+        {"$_REQUEST", false},    {"$_COOKIE", false},
+        {"$_FILES", false},      {"${", false},
+        {"$$", false},           {"HTTP_", false},
+        {"GLOBALS", false},      {"php://input", true},
+        {"getallheaders", true}, {"apache_request_headers", true},
+        {"getenv", true},        {"fsockopen", true},
+        {"socket_create", true}, {"stream_socket_client", true},
+        {"extract($_", true},    {"extract ($_", true},
+        {"parse_str", true},     {"import_request_variables", true},
+        {"strrev", true},        {"str_rot13", true},
+        {"'H*'", false},         {"chr(ord(", true}, // a byte decoder of the file's own
     };
     // A page of its own form read through register_globals needs a sink.
     static const char* const kSinks[] = {"system",

@@ -19,6 +19,7 @@ rule zv_php_analysis_marks
         $cookie = "$_COOKIE"
         $files = "$_FILES"
         $braced = "${"
+        $varvar = "$$"
         $http = "HTTP_"
         $globals = "GLOBALS"
         $input = "php://input" nocase
@@ -57,7 +58,7 @@ rule zv_php_analysis_marks
         $sink11 = "copy" nocase
         $sink12 = "`"
     condition:
-        any of ($get, $post, $request, $cookie, $files, $braced, $http, $globals, $input, $headers, $apache,
+        any of ($get, $post, $request, $cookie, $files, $braced, $varvar, $http, $globals, $input, $headers, $apache,
                 $getenv, $fsock, $socket, $client, $extract1, $extract2, $parse, $import, $strrev, $rot,
                 $hexpack, $ownbytes, $glue*, $chr, $hex) or
         ($name and any of ($sink*))
