@@ -259,6 +259,24 @@ void TestZvPhpAnalysis::flows_data()
     QTest::newRow("function named through GLOBALS")
         << QByteArray("<?php $GLOBALS['fn'] = 'assert'; $r = $GLOBALS['_REQUEST']; $GLOBALS['fn']($r['x']);")
         << "zv_php_flow_eval";
+    QTest::newRow("static method named as a callback")
+        << QByteArray("<?php class Runner { public static function go($x) { return assert($x); } }\n"
+                      "call_user_func('Runner::go', $_REQUEST['x']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("method named in a pair of strings")
+        << QByteArray("<?php class Tool { static function run($c) { return shell_exec($c); } }\n"
+                      "echo call_user_func(array('Tool', 'run'), $_GET['c']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("own function mapped over input")
+        << QByteArray("<?php function run($c) { system($c); } array_map('run', $_POST['list']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("arguments taken with func_get_args")
+        << QByteArray("<?php function hook() { $a = func_get_args(); return $a[0]($a[1]); }\n"
+                      "hook($_REQUEST['f'], $_REQUEST['c']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("parameter called as a function")
+        << QByteArray("<?php function apply($fn, $v) { return $fn($v); } echo apply($_GET['f'], $_GET['v']);")
+        << "zv_php_flow_callee";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -341,6 +359,18 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("formatter kept in GLOBALS")
         << QByteArray("<?php $GLOBALS['fmt'] = 'strtoupper'; echo $GLOBALS['fmt']($_GET['x']);") << "-";
+    QTest::newRow("own cleaner mapped over input")
+        << QByteArray("<?php function clean($s) { return trim(strip_tags($s)); } "
+                      "$list = array_map('clean', $_POST['tags']);")
+        << "-";
+    QTest::newRow("parameter called with a fixed function")
+        << QByteArray(
+               "<?php function apply($fn, $v) { return $fn($v); } echo apply('strtoupper', $_GET['v']);")
+        << "-";
+    QTest::newRow("escaping method named as a callback")
+        << QByteArray("<?php class View { static function esc($s) { return htmlspecialchars($s); } }\n"
+                      "echo call_user_func('View::esc', $_GET['q']);")
+        << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
                                    << "-";

@@ -435,6 +435,7 @@ bool numericText(const std::string& s, long long& n)
 struct Summary
 {
     std::uint32_t toCode = 0, toCommand = 0, toInclude = 0; // parameter bits reaching each sink
+    std::uint32_t toCallee = 0;                             // parameter bits called as a function
     std::uint32_t returns = 0;                              // parameter bits (and taint) coming back
     bool returnsLead = false;
     int byteMarks = 0; // 1: calls chr, 2: calls ord; both make a byte decoder
@@ -2024,6 +2025,12 @@ private:
             }
             if ((sum.toInclude & bit) && a.lead)
                 includeSink(a);
+            if ((sum.toCallee & bit) && a.lead) {
+                if (a.taint & kRequest)
+                    report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+                if (Summary* s = currentSummary())
+                    s->toCallee |= a.taint & kParamMask;
+            }
             if (sum.returns & bit) {
                 r.taint |= a.taint;
                 r.lead = r.lead || a.lead;
@@ -2041,6 +2048,10 @@ private:
         // A name the file decodes from its own literals at run time.
         if (!callee.known && (callee.taint & OwnDecoded) && !callee.object)
             report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+        // A parameter called with arguments: the caller chooses the function.
+        if (!callee.known && (callee.taint & kParamMask) && callee.lead && !callee.object && !args.empty())
+            if (Summary* s = currentSummary())
+                s->toCallee |= callee.taint & kParamMask;
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
@@ -2128,9 +2139,45 @@ private:
                         report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
                 }
             }
+            if ((callback.taint & kParamMask) && callback.lead && !namedMethod)
+                if (Summary* s = currentSummary())
+                    s->toCallee |= callback.taint & kParamMask;
             if (callback.object && is(f, "call_user_func") && m_summaries.count("__invoke")) {
                 std::vector<Value> rest(args.begin() + 1, args.end());
                 return userCall("__invoke", rest);
+            }
+            // A function or method of this file, by name: followed like a direct call.
+            std::string target;
+            if (callback.known && !callback.isNum && callback.str.size() < 128) {
+                target = lower(callback.str);
+                const size_t cut = target.find_last_of(":\\");
+                if (cut != std::string::npos)
+                    target.erase(0, cut + 1);
+            } else if (namedMethod && !(*callback.arr)[1].isNum) {
+                target = lower((*callback.arr)[1].str);
+            }
+            if (!target.empty() && m_summaries.count(target) && !isCodeSink(target) &&
+                !isCommandSink(target)) {
+                std::vector<Value> rest;
+                if (is(f, "call_user_func_array") || is(f, "forward_static_call_array")) {
+                    if (arg(1).arr)
+                        rest = *arg(1).arr;
+                    else
+                        rest.assign(4, tainted(arg(1).taint, arg(1).lead));
+                } else {
+                    // Direct arguments, or the elements of the arrays it walks.
+                    const bool direct = is(f, "call_user_func") || is(f, "forward_static_call") ||
+                                        is(f, "register_shutdown_function") ||
+                                        is(f, "register_tick_function");
+                    for (size_t i = 0; i < args.size() && rest.size() < 8; ++i)
+                        if (i != ci)
+                            rest.push_back(direct ? args[i] : tainted(args[i].taint, args[i].lead));
+                    if (f[0] == 'u' && !rest.empty()) // usort and kin compare two elements
+                        rest.push_back(rest[0]);
+                }
+                Value r = userCall(target, rest);
+                if (is(f, "call_user_func") || is(f, "call_user_func_array"))
+                    return r;
             }
             if (is(f, "call_user_func") || is(f, "call_user_func_array"))
                 return Value();
@@ -2197,6 +2244,18 @@ private:
             return Value();
         }
 
+        if ((is(f, "func_get_args") || is(f, "func_get_arg")) && m_frames.size() > 1) {
+            // The function's own parameters, as a list or one of them.
+            if (is(f, "func_get_arg"))
+                return arg(0).isNum && arg(0).num >= 0 && arg(0).num < 8
+                           ? tainted(1u << (ParamShift + unsigned(arg(0).num)))
+                           : tainted(kParamMask);
+            Value list = tainted(kParamMask);
+            list.arr = std::make_shared<std::vector<Value>>();
+            for (unsigned i = 0; i < 8; ++i)
+                list.arr->push_back(tainted(1u << (ParamShift + i)));
+            return list;
+        }
         Value folded;
         if (fold(f, args, folded))
             return folded;
