@@ -277,6 +277,22 @@ void TestZvPhpAnalysis::flows_data()
     QTest::newRow("parameter called as a function")
         << QByteArray("<?php function apply($fn, $v) { return $fn($v); } echo apply($_GET['f'], $_GET['v']);")
         << "zv_php_flow_callee";
+    QTest::newRow("reflected function invoked")
+        << QByteArray("<?php $r = new ReflectionFunction('passthru'); $r->invoke($_GET['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("reflected method invoked with a list")
+        << QByteArray("<?php class Job { function run($c) { eval($c); } }\n"
+                      "$m = new ReflectionMethod('Job', 'run'); $m->invokeArgs(new Job, array($_POST['c']));")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("closure from a callable name")
+        << QByteArray("<?php $f = Closure::fromCallable('shell_exec'); echo $f($_GET['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("closure in a variable")
+        << QByteArray("<?php $run = function ($c) { return `$c`; }; echo $run($_POST['c']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("closure with a captured callee")
+        << QByteArray("<?php $f = $_GET['f']; $go = function ($x) use ($f) { return $f($x); }; $go(1);")
+        << "zv_php_flow_callee";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -371,6 +387,10 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php class View { static function esc($s) { return htmlspecialchars($s); } }\n"
                       "echo call_user_func('View::esc', $_GET['q']);")
         << "-";
+    QTest::newRow("reflected formatter")
+        << QByteArray("<?php $r = new ReflectionFunction('strtoupper'); echo $r->invoke($_GET['q']);") << "-";
+    QTest::newRow("closure in a variable, fixed command")
+        << QByteArray("<?php $up = function ($s) { return `uptime`; }; echo $up($_GET['x']);") << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
                                    << "-";

@@ -531,6 +531,8 @@ private:
         std::vector<std::string> cleaned = {}; // variables the branch set to a clean value
         bool leaves = false;                   // it exits, returns, throws or ends the loop's turn
     };
+    Frame m_pendingFrame; // a closure's, for its body at m_pendingFrameAt
+    size_t m_pendingFrameAt = size_t(-1);
     std::vector<Fallback> m_fallbacks;         // the branches of such ifs we are in
     std::vector<std::string> m_negated;        // what this statement's !is_numeric() and the like tested
     std::vector<std::string> m_pendingNegated; // an if's negated tests, for the block that follows
@@ -543,6 +545,10 @@ private:
         m_checked.clear();
         m_negated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "{")) {
+            if (m_pendingFrameAt == p) { // a closure's body
+                m_frames.push_back(std::move(m_pendingFrame));
+                m_pendingFrameAt = size_t(-1);
+            }
             ++m_depth;
             m_blocks.push_back(++m_blockSerial);
             if (!m_pendingChecks.empty() && m_guards.size() < 16)
@@ -697,6 +703,19 @@ private:
         Frame frame;
         frame.function = name;
         frame.depth = m_depth;
+        parameters(frame);
+        // A return type, then the body or ';' for an abstract method.
+        while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
+            ++p;
+        if (isOp(p, "{")) {
+            m_frames.push_back(std::move(frame));
+            m_summaries[name]; // known as ours from now on
+        }
+    }
+
+    // The parameter list from its '(': each parameter holds its own mark.
+    void parameters(Frame& frame)
+    {
         int params = 0;
         int paren = 0;
         for (; p < t.size(); ++p) {
@@ -714,13 +733,6 @@ private:
                 var.v = tainted(1u << (ParamShift + params));
                 ++params;
             }
-        }
-        // A return type, then the body or ';' for an abstract method.
-        while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
-            ++p;
-        if (isOp(p, "{")) {
-            m_frames.push_back(std::move(frame));
-            m_summaries[name]; // known as ours from now on
         }
     }
 
@@ -1223,25 +1235,64 @@ private:
             }
             if (isOp(p, "(")) {
                 ++p;
-                arguments();
+                std::vector<Value> args = arguments();
+                // A reflection of a named function: the name, its class kept in prefix.
+                const bool method = is(v.str, "reflectionmethod");
+                if ((is(v.str, "reflectionfunction") || method) && !args.empty() && args[0].known) {
+                    std::string name =
+                        lower(method && args.size() > 1 && args[1].known ? args[1].str : args[0].str);
+                    const size_t cut = name.find_last_of(":\\");
+                    if (cut != std::string::npos)
+                        name.erase(0, cut + 1);
+                    if (isIdentifier(name)) {
+                        v.prefix = v.str;
+                        v.str = name;
+                        v.known = true;
+                    }
+                }
             }
             return v;
         }
         if (is(k, "function") || is(k, "fn")) {
-            // A closure: skip its head, the body is read where it stands.
+            // A closure. Its body is read where it stands; one with a body in
+            // braces is summarised like a function, under a name of its own
+            // that its value holds, so a call through a variable follows it.
+            const bool arrow = is(k, "fn");
+            Frame frame;
+            frame.function = "{closure}" + std::to_string(p);
+            frame.depth = m_depth;
             ++p;
             if (isOp(p, "&"))
                 ++p;
-            skipParens();
-            if (isIdent(p, "use"))
-                ++p, skipParens();
+            if (arrow)
+                skipParens();
+            else
+                parameters(frame);
+            if (isIdent(p, "use") && isOp(p + 1, "(")) {
+                // Variables it takes along keep what they hold.
+                ++p;
+                const size_t open = p;
+                skipParens();
+                for (size_t i = open; i < p && !arrow; ++i)
+                    if (t[i].kind == TokKind::Var)
+                        if (const VarState* outer = findVar(t[i].text))
+                            if (!frame.vars.count(t[i].text))
+                                frame.vars[t[i].text] = *outer;
+            }
             while (p < t.size() && !isOp(p, "{") && !isOp(p, "=>") && !isOp(p, ";") && !isOp(p, ")"))
                 ++p;
             if (isOp(p, "=>")) {
                 ++p;
                 expr(2);
+                return Value();
             }
-            return Value();
+            if (arrow || !isOp(p, "{"))
+                return Value();
+            m_summaries[frame.function];
+            Value v = knownString(frame.function, false);
+            m_pendingFrameAt = p;
+            m_pendingFrame = std::move(frame);
+            return v;
         }
         if (is(k, "include") || is(k, "include_once") || is(k, "require") || is(k, "require_once")) {
             ++p;
@@ -1257,7 +1308,7 @@ private:
         }
         if (isOp(p + 1, "::")) {
             p += 2;
-            return member();
+            return member(nullptr);
         }
         if (isOp(p + 1, "(")) {
             const size_t start = p;
@@ -1295,7 +1346,7 @@ private:
     }
 
     // After -> or ::, a property or a method call.
-    Value member()
+    Value member(const Value* base)
     {
         if (p >= t.size())
             return Value();
@@ -1318,6 +1369,24 @@ private:
             ++p;
             std::vector<Value> args = arguments();
             m_callAt = nameAt;
+            if (base && base->object && base->known && !base->prefix.empty() &&
+                (is(name, "invoke") || is(name, "invokeargs"))) {
+                // A reflected function run: the call itself. A method takes its object first.
+                const size_t skip = is(base->prefix, "reflectionmethod") ? 1 : 0;
+                std::vector<Value> rest;
+                if (is(name, "invokeargs")) {
+                    const Value& list = skip < args.size() ? args[skip] : Value();
+                    if (list.arr)
+                        rest = *list.arr;
+                    else
+                        rest.assign(4, tainted(list.taint, list.lead));
+                } else if (args.size() > skip) {
+                    rest.assign(args.begin() + long(skip), args.end());
+                }
+                return call(base->str, rest, true, false);
+            }
+            if (is(name, "fromcallable") && !args.empty()) // Closure::fromCallable('f') calls f
+                return args[0];
             if (!name.empty() && m_summaries.count(name))
                 return userCall(name, args);
             return Value();
@@ -1357,7 +1426,7 @@ private:
             }
             if (is(o, "->") || is(o, "?->") || is(o, "::")) {
                 ++p;
-                v = member();
+                v = member(&v);
                 continue;
             }
             if (is(o, "(")) {
@@ -2054,6 +2123,8 @@ private:
                 s->toCallee |= callee.taint & kParamMask;
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
+        if (callee.known && callee.str.compare(0, 9, "{closure}") == 0)
+            return userCall(callee.str, args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
             return Value();
         const std::string name = lower(callee.str);
