@@ -140,6 +140,9 @@ void TestZvPhpAnalysis::folding_data()
                                    << QByteArray("array_map('assert',");
     QTest::newRow("comments between pieces")
         << "<?php $f = 'ev' /* x */ . // y\n 'al'; # z\n$g = 'as' . 'sert'; $g" + in << QByteArray("assert(");
+    QTest::newRow("bytes mapped through chr")
+        << "<?php $f = implode('', array_map('chr', array(112, 97, 115, 115, 116, 104, 114, 117))); $f" + in
+        << QByteArray("passthru(");
     QTest::newRow("decoded layer without tag") << "$f='as'.'sert';$f" + in << QByteArray("assert(");
 }
 

@@ -2210,6 +2210,25 @@ private:
                         report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
                 }
             }
+            if (is(f, "array_map") && args.size() == 2 && callback.known && args[1].arr) {
+                // A string function mapped over known texts: the mapped list is known too.
+                static const std::unordered_set<std::string> kPure = {
+                    "chr",       "strrev",        "strtolower", "strtoupper", "ucfirst",     "trim",
+                    "str_rot13", "base64_decode", "hex2bin",    "urldecode",  "rawurldecode"};
+                const std::string name = lower(callback.str);
+                if (kPure.count(name)) {
+                    Value list;
+                    list.arr = std::make_shared<std::vector<Value>>();
+                    for (const Value& e : *args[1].arr) {
+                        Value r;
+                        if (!fold(name, std::vector<Value>{e}, r))
+                            break;
+                        list.arr->push_back(std::move(r));
+                    }
+                    if (list.arr->size() == args[1].arr->size())
+                        return list;
+                }
+            }
             if ((callback.taint & kParamMask) && callback.lead && !namedMethod)
                 if (Summary* s = currentSummary())
                     s->toCallee |= callback.taint & kParamMask;
