@@ -296,6 +296,18 @@ void TestZvPhpAnalysis::flows_data()
     QTest::newRow("closure with a captured callee")
         << QByteArray("<?php $f = $_GET['f']; $go = function ($x) use ($f) { return $f($x); }; $go(1);")
         << "zv_php_flow_callee";
+    QTest::newRow("destructor run on unserialised input")
+        << QByteArray("<?php class Cache { public $code = ''; function __destruct() { if ($this->code) "
+                      "{ assert($this->code); } } }\n$o = unserialize(base64_decode($_COOKIE['s']));")
+        << "zv_php_flow_unserialize";
+    QTest::newRow("wakeup callback, unserialised first")
+        << QByteArray("<?php $o = unserialize($_POST['d']);\nclass Hook { public $f; public $a; "
+                      "function __wakeup() { call_user_func($this->f, $this->a); } }")
+        << "zv_php_flow_unserialize";
+    QTest::newRow("destructor of a property set from input")
+        << QByteArray("<?php class Task { public $c; function __destruct() { system($this->c); } }\n"
+                      "$t = new Task(); $t->c = $_COOKIE['task'];")
+        << "zv_php_flow_command";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -394,6 +406,17 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php $r = new ReflectionFunction('strtoupper'); echo $r->invoke($_GET['q']);") << "-";
     QTest::newRow("closure in a variable, fixed command")
         << QByteArray("<?php $up = function ($s) { return `uptime`; }; echo $up($_GET['x']);") << "-";
+    QTest::newRow("destructor with a fixed command, input unserialised")
+        << QByteArray("<?php class Lock { public $file; function __destruct() { exec('rm -f /tmp/app.lock'); "
+                      "echo $this->file; } }\n$prefs = unserialize($_COOKIE['prefs']);")
+        << "-";
+    QTest::newRow("magic method run on a local cache")
+        << QByteArray("<?php class Job { public $cmd; function __wakeup() { system($this->cmd); } }\n"
+                      "$jobs = unserialize(file_get_contents(__DIR__ . '/queue.dat'));")
+        << "-";
+    QTest::newRow("listed bytes mapped, no call")
+        << QByteArray("<?php $tags = implode(', ', array_map('ucfirst', array('red', 'green'))); echo $tags;")
+        << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")
                                    << "-";

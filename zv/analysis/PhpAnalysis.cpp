@@ -45,15 +45,16 @@ constexpr size_t kMaxArray = 256;                // known array elements kept
 // Where an unknown value came from.
 enum Taint : std::uint32_t
 {
-    Input = 1,        // the request: parameters, cookies, headers, body
-    Files = 2,        // an uploaded file (name or content)
-    Decrypted = 4,    // input run through a cipher or a XOR with a key
-    InputHandle = 8,  // a file opened under a name from the request
-    Socket = 32,      // a network connection
-    Remote = 64,      // data read from a network connection
-    Packed = 128,     // a long literal of encoded bytes, and what is decoded from it
-    OwnDecoded = 256, // literals run through the file's own byte decoder (chr/ord)
-    ParamShift = 16,  // bit 16 + i: the function's parameter i
+    Input = 1,          // the request: parameters, cookies, headers, body
+    Files = 2,          // an uploaded file (name or content)
+    Decrypted = 4,      // input run through a cipher or a XOR with a key
+    InputHandle = 8,    // a file opened under a name from the request
+    Socket = 32,        // a network connection
+    Remote = 64,        // data read from a network connection
+    Packed = 128,       // a long literal of encoded bytes, and what is decoded from it
+    OwnDecoded = 256,   // literals run through the file's own byte decoder (chr/ord)
+    Unserialized = 512, // an object's own property read in a magic method: whoever serialised it chose it
+    ParamShift = 16,    // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
 constexpr std::uint32_t kRequest = Input | Files;
@@ -458,6 +459,14 @@ struct Frame
     int depth = 0;
     std::unordered_map<std::string, VarState> vars;
     bool inputVariables = false; // extract($_POST) and the like ran here
+    bool magic = false;          // a method PHP calls by itself (__destruct, __wakeup, ...)
+};
+
+// What the first pass learns about the whole file for the second.
+struct FileFacts
+{
+    bool magicSink = false;                      // a magic method runs one of its object's properties
+    std::unordered_set<std::string> fromRequest; // properties assigned request input somewhere
 };
 
 struct Replacement
@@ -480,6 +489,8 @@ const char* const kAdviceIncludeUpload = "直接包含上传的临时文件执�
 const char* const kAdvicePreg = "以带 e 修饰符的正则替换执行外部提交的内容，请立即删除该文件";
 const char* const kAdviceRemote = "从网络连接读取指令后执行，属于反弹后门，请立即删除该文件并排查入侵途径";
 const char* const kAdviceFlood = "按外部提交的目标反复发起网络连接的攻击脚本，请立即删除该文件";
+const char* const kAdviceUnserialize =
+    "反序列化外部提交的数据，由类的魔术方法执行其中的代码或命令，属于反序列化后门，请立即删除该文件";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -488,9 +499,9 @@ public:
     // precedence: binaryPrecedence() of every token, worked out once for both passes.
     Interpreter(const Php::Tokens& tokens, const std::vector<std::int8_t>& precedence,
                 std::unordered_map<std::string, Summary>& summaries,
-                const std::unordered_set<std::string>& formFields, bool final)
+                const std::unordered_set<std::string>& formFields, FileFacts& facts, bool final)
         : t(tokens.list), parts(tokens.parts), m_precedence(precedence), m_summaries(summaries),
-          m_formFields(formFields), m_final(final)
+          m_formFields(formFields), m_facts(facts), m_final(final)
     {
         m_frames.push_back(Frame());
     }
@@ -703,7 +714,13 @@ private:
         Frame frame;
         frame.function = name;
         frame.depth = m_depth;
+        frame.magic = is(name, "__destruct") || is(name, "__wakeup") || is(name, "__tostring") ||
+                      is(name, "__unserialize") || is(name, "__call") || is(name, "__get") ||
+                      is(name, "__invoke") || is(name, "__set") || is(name, "__callstatic");
         parameters(frame);
+        if (is(name, "__unserialize")) // its data is the serialised text's
+            for (auto& [var, state] : frame.vars)
+                state.v.taint |= Unserialized;
         // A return type, then the body or ';' for an abstract method.
         while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
             ++p;
@@ -1398,6 +1415,14 @@ private:
         const auto it = m_properties.find(name);
         if (it != m_properties.end())
             v = it->second;
+        if (base && is(base->lvar, "this") && m_frames.back().magic && !(isOp(p, "=") && !isOp(p + 1, "="))) {
+            // Run by PHP itself on an object that may come from a serialised text.
+            v.taint |= Unserialized;
+            if (m_facts.fromRequest.count(name))
+                v.taint |= Input;
+            v.lead = true;
+            v.known = false;
+        }
         v.lvalue = true;
         v.lvar = "->" + name;
         v.lkey.clear();
@@ -1546,8 +1571,10 @@ private:
         Value v;
         if (sourceOf(name, v))
             return v;
-        if (is(name, "this"))
-            return Value();
+        if (is(name, "this")) {
+            v.lvar = "this"; // not assignable: only member() reads it
+            return v;
+        }
         if (VarState* state = findVar(name)) {
             // Long known texts count against the budget each time they are
             // read, so a loop of reads cannot copy without end.
@@ -1607,6 +1634,8 @@ private:
             value.str.clear();
         }
         if (name.compare(0, 2, "->") == 0) {
+            if ((value.taint & kRequest) && m_facts.fromRequest.size() < 256)
+                m_facts.fromRequest.insert(name.substr(2));
             Value& prop = m_properties[name.substr(2)];
             if (key.empty())
                 prop = value;
@@ -2022,6 +2051,8 @@ private:
 
     void codeSink(const Value& v, const char* rule)
     {
+        if (v.taint & Unserialized)
+            m_facts.magicSink = true;
         if (v.taint & Remote)
             report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & Decrypted)
@@ -2037,6 +2068,8 @@ private:
 
     void commandSink(const Value& v, const char* rule)
     {
+        if (v.taint & Unserialized)
+            m_facts.magicSink = true;
         if (v.taint & Remote)
             report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & kRequest)
@@ -2081,6 +2114,8 @@ private:
             const std::uint32_t bit = 1u << (ParamShift + i);
             const Value& a = args[i];
             if ((sum.toCode & bit) || (sum.toCommand & bit)) {
+                if (a.taint & Unserialized)
+                    m_facts.magicSink = true;
                 if (a.taint & Decrypted)
                     report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
                 else if (a.taint & kRequest)
@@ -2114,6 +2149,8 @@ private:
     {
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
             report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+        if ((callee.taint & Unserialized) && callee.lead && !callee.object && !args.empty())
+            m_facts.magicSink = true;
         // A name the file decodes from its own literals at run time.
         if (!callee.known && (callee.taint & OwnDecoded) && !callee.object)
             report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
@@ -2201,6 +2238,9 @@ private:
             const bool namedMethod = callback.arr && callback.arr->size() == 2 && (*callback.arr)[1].known;
             if ((callback.taint & kRequest) && callback.lead && !namedMethod)
                 report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            if (callback.arr ? callback.arr->size() == 2 && ((*callback.arr)[1].taint & Unserialized)
+                             : (callback.taint & Unserialized) && callback.lead)
+                m_facts.magicSink = true;
             if (callback.known && !callback.isNum) {
                 const std::string name = lower(callback.str);
                 if (isCodeSink(name) || isCommandSink(name)) {
@@ -2334,6 +2374,10 @@ private:
             return Value();
         }
 
+        if (is(f, "unserialize") && (arg(0).taint & (kRequest | Decrypted)) && m_facts.magicSink)
+            // Input rebuilt into objects of this file's classes, one of which
+            // runs its own properties when PHP wakes, prints or destroys it.
+            report(true, 62, "PHPUnserializeBackdoor", kAdviceUnserialize, "zv_php_flow_unserialize");
         if ((is(f, "func_get_args") || is(f, "func_get_arg")) && m_frames.size() > 1) {
             // The function's own parameters, as a list or one of them.
             if (is(f, "func_get_arg"))
@@ -2383,6 +2427,7 @@ private:
     const std::vector<std::int8_t>& m_precedence;
     std::unordered_map<std::string, Summary>& m_summaries;
     const std::unordered_set<std::string>& m_formFields;
+    FileFacts& m_facts;
     const bool m_final;
 
 public:
@@ -2691,9 +2736,10 @@ Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
                 c = char(std::tolower((unsigned char)c));
         precedence[i] = std::int8_t(Interpreter::binaryPrecedence(tok));
     }
-    Interpreter first(tokens, precedence, summaries, fields, false);
+    FileFacts facts;
+    Interpreter first(tokens, precedence, summaries, fields, facts, false);
     first.run();
-    Interpreter second(tokens, precedence, summaries, fields, true);
+    Interpreter second(tokens, precedence, summaries, fields, facts, true);
     second.run();
     result.findings = std::move(second.findings);
 
