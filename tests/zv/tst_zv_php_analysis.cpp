@@ -308,6 +308,29 @@ void TestZvPhpAnalysis::flows_data()
         << QByteArray("<?php class Task { public $c; function __destruct() { system($this->c); } }\n"
                       "$t = new Task(); $t->c = $_COOKIE['task'];")
         << "zv_php_flow_command";
+    QTest::newRow("request code written, then included")
+        << QByteArray("<?php $f = tempnam(sys_get_temp_dir(), 'v'); file_put_contents($f, '<?php ' . "
+                      "$_POST['v']); include $f; unlink($f);")
+        << "zv_php_flow_include_upload";
+    QTest::newRow("image metadata called")
+        << QByteArray("<?php $m = exif_read_data('a.jpg'); $f = $m['Software']; $f($m['Artist']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("mail to a request list")
+        << QByteArray("<?php $text = $_POST['t']; foreach (explode(',', $_POST['to']) as $to) { "
+                      "mail(trim($to), 'hi', $text); }")
+        << "zv_php_flow_mailer";
+    QTest::newRow("mail with recipient and text from the request")
+        << QByteArray("<?php mail($_POST['to'], $_POST['s'], $_POST['b']);") << "zv_php_flow_mailer?";
+    QTest::newRow("database of the request's choosing")
+        << QByteArray("<?php $m = new mysqli($_POST['h'], $_POST['u'], $_POST['p']); "
+                      "$r = $m->query($_POST['q']);")
+        << "zv_php_flow_database";
+    QTest::newRow("database by function, dsn from the request")
+        << QByteArray("<?php $l = mysqli_connect($_GET['host'], 'root', $_GET['pw']); "
+                      "mysqli_query($l, $_GET['sql']);")
+        << "zv_php_flow_database";
+    QTest::newRow("arguments unpacked from the request")
+        << QByteArray("<?php @uasort(...$_POST);") << "zv_php_flow_callback";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -416,6 +439,24 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("listed bytes mapped, no call")
         << QByteArray("<?php $tags = implode(', ', array_map('ucfirst', array('red', 'green'))); echo $tags;")
+        << "-";
+    QTest::newRow("template compiled, then included")
+        << QByteArray("<?php $c = 'cache/' . md5($name) . '.php'; file_put_contents($c, compile($tpl)); "
+                      "include $c;")
+        << "-";
+    QTest::newRow("image size read")
+        << QByteArray("<?php $s = getimagesize($_FILES['a']['tmp_name']); echo $s[0] . 'x' . $s[1];") << "-";
+    QTest::newRow("contact form to a fixed address")
+        << QByteArray("<?php mail('info@example.com', 'Contact', $_POST['message'], 'Reply-To: ' . "
+                      "$_POST['email']);")
+        << "-";
+    QTest::newRow("own database, request values bound")
+        << QByteArray("<?php $db = new mysqli($cfg['host'], $cfg['user'], $cfg['pass']); $s = "
+                      "$db->prepare('SELECT * FROM t WHERE id = ?'); $s->bind_param('i', $_GET['id']); "
+                      "$db->query($_GET['q']);")
+        << "-";
+    QTest::newRow("sorted with a closure")
+        << QByteArray("<?php $list = $_GET['l']; usort($list, function ($a, $b) { return $a <=> $b; });")
         << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")

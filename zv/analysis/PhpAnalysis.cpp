@@ -66,6 +66,7 @@ struct Value
     bool transformed = false; // built from pieces by an operation
     bool lead = false;        // its text starts with tainted data
     bool object = false;      // new Class(...)
+    bool spread = false;      // an argument unpacked with ...
     std::uint32_t taint = 0;
     long long num = 0;
     std::string str;    // the text when known
@@ -491,6 +492,11 @@ const char* const kAdviceRemote = "从网络连接读取指令后执行，属于
 const char* const kAdviceFlood = "按外部提交的目标反复发起网络连接的攻击脚本，请立即删除该文件";
 const char* const kAdviceUnserialize =
     "反序列化外部提交的数据，由类的魔术方法执行其中的代码或命令，属于反序列化后门，请立即删除该文件";
+const char* const kAdviceMailer =
+    "按外部提交的收件人列表批量发送外部提交内容的群发邮件脚本，请立即删除该文件";
+const char* const kAdviceMailerOne = "收件人和正文都由外部提交的发信脚本，可被用来群发垃圾邮件，请人工核查";
+const char* const kAdviceDatabase =
+    "连接外部提交的数据库地址并执行外部提交的语句的数据库后门，请立即删除该文件并修改数据库密码";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -761,6 +767,7 @@ private:
             return;
         ++p;
         Value item = tainted(source.taint, source.lead);
+        m_requestLoop = m_requestLoop || (source.taint & Input);
         while (p < t.size() && !isOp(p, ")")) {
             if (isOp(p, "&") || isOp(p, "=>")) {
                 ++p;
@@ -1215,6 +1222,7 @@ private:
                 p += 2; // a named argument
             const size_t from = p;
             Value v = expr(0);
+            v.spread = isOp(from, "...");
             if (spans && spans->size() < 4)
                 spans->emplace_back(from, p);
             v.lvalue = false;
@@ -1253,6 +1261,10 @@ private:
             if (isOp(p, "(")) {
                 ++p;
                 std::vector<Value> args = arguments();
+                if ((is(v.str, "mysqli") || is(v.str, "pdo")) && !args.empty() && (args[0].taint & Input)) {
+                    v.taint = Input; // a connection to a server of the request's choosing
+                    m_requestServer = true;
+                }
                 // A reflection of a named function: the name, its class kept in prefix.
                 const bool method = is(v.str, "reflectionmethod");
                 if ((is(v.str, "reflectionfunction") || method) && !args.empty() && args[0].known) {
@@ -1404,6 +1416,10 @@ private:
             }
             if (is(name, "fromcallable") && !args.empty()) // Closure::fromCallable('f') calls f
                 return args[0];
+            if (base && base->object && (base->taint & Input) && !args.empty() &&
+                (is(name, "query") || is(name, "exec") || is(name, "multi_query") || is(name, "prepare") ||
+                 is(name, "real_query")))
+                databaseQuery(*base, args[0], Value());
             if (!name.empty() && m_summaries.count(name))
                 return userCall(name, args);
             return Value();
@@ -2078,8 +2094,29 @@ private:
             s->toCommand |= v.taint & kParamMask;
     }
 
+    // How a path is spelt: the variable holding it or its known text.
+    static std::string pathKey(const Value& v)
+    {
+        if (!v.lvar.empty() && v.lkey.empty() && v.lvar.compare(0, 2, "->") != 0 && !is(v.lvar, "this"))
+            return "$" + v.lvar;
+        if (v.known && !v.isNum && !v.str.empty())
+            return "'" + v.str;
+        return std::string();
+    }
+
+    // A query of request text on a connection to a server the request named.
+    void databaseQuery(const Value& link, const Value& sql, const Value& other)
+    {
+        const bool requestLink = (link.object && (link.taint & Input)) ||
+                                 (other.object && (other.taint & Input)) || m_requestServer;
+        if (requestLink && (sql.taint & Input) && sql.lead)
+            report(true, 66, "PHPDatabaseTool", kAdviceDatabase, "zv_php_flow_database");
+    }
+
     void includeSink(const Value& v)
     {
+        if (!m_written.empty() && m_written.count(pathKey(v)))
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         if (v.taint & Files)
             report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         else if ((v.taint & Input) && v.lead)
@@ -2238,6 +2275,10 @@ private:
             const bool namedMethod = callback.arr && callback.arr->size() == 2 && (*callback.arr)[1].known;
             if ((callback.taint & kRequest) && callback.lead && !namedMethod)
                 report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            // usort(...$_GET): the request fills every argument, the callback too.
+            for (const Value& a : args)
+                if (a.spread && (a.taint & kRequest) && a.lead)
+                    report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
             if (callback.arr ? callback.arr->size() == 2 && ((*callback.arr)[1].taint & Unserialized)
                              : (callback.taint & Unserialized) && callback.lead)
                 m_facts.magicSink = true;
@@ -2315,6 +2356,10 @@ private:
         if (is(f, "file_put_contents")) {
             if (chosenPath(arg(0)) && (arg(1).taint & kRequest))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            // A file of the request's content: included later, it runs like an upload.
+            const std::string path = pathKey(arg(0));
+            if ((arg(1).taint & kRequest) && !path.empty() && m_written.size() < 64)
+                m_written.insert(path);
             return Value();
         }
         if (is(f, "fopen")) {
@@ -2364,6 +2409,34 @@ private:
             return tainted(Remote);
         if (is(f, "getallheaders") || is(f, "apache_request_headers"))
             return tainted(Input);
+        if (is(f, "exif_read_data") || is(f, "read_exif_data") || is(f, "iptcparse") ||
+            is(f, "getimagesize") || is(f, "getimagesizefromstring")) {
+            // An image's metadata is whatever its author wrote.
+            if (args.size() > 1 && !arg(1).lvar.empty() &&
+                (is(f, "getimagesize") || is(f, "getimagesizefromstring")))
+                assign(arg(1).lvar, arg(1).lkey, tainted(Input));
+            return tainted(Input);
+        }
+        if (is(f, "mail") && (arg(0).taint & Input) && (arg(2).taint & Input)) {
+            // Recipient and text both from the request; over a list of them, spam.
+            if (m_requestLoop)
+                report(true, 64, "PHPMassMailer", kAdviceMailer, "zv_php_flow_mailer");
+            else
+                report(false, 40, "PHPMassMailer", kAdviceMailerOne, "zv_php_flow_mailer");
+        }
+        if (is(f, "mysqli_connect") || is(f, "mysql_connect") || is(f, "mysql_pconnect") ||
+            is(f, "pg_connect") || is(f, "mysqli_real_connect")) {
+            Value link;
+            link.object = true;
+            link.str = "mysqli";
+            link.taint = (arg(0).taint | arg(1).taint) & Input;
+            if (is(f, "mysqli_real_connect"))
+                link.taint = (arg(1).taint | arg(2).taint) & Input;
+            return link;
+        }
+        if (is(f, "mysqli_query") || is(f, "mysql_query") || is(f, "pg_query") || is(f, "mysqli_multi_query"))
+            databaseQuery(arg(0), is(f, "mysql_query") ? arg(0) : arg(1),
+                          is(f, "mysql_query") ? arg(1) : arg(0));
         if (is(f, "file_get_contents") && arg(0).known &&
             lower(arg(0).str).compare(0, 11, "php://input") == 0)
             return tainted(Input);
@@ -2434,6 +2507,9 @@ public:
 private:
     std::vector<Frame> m_frames;
     std::unordered_map<std::string, Value> m_properties;
+    std::unordered_set<std::string> m_written; // paths (pathKey) written with request content
+    bool m_requestLoop = false;                // a foreach over a list from the request ran
+    bool m_requestServer = false;              // a database connection to a server the request named
     size_t p = 0;
     int m_depth = 0;
     int m_guarded = 0;            // inside the statement of a branch without braces
@@ -2590,18 +2666,33 @@ bool worthAnalysing(const std::string& text, Marks marks)
     };
     // Enough alone: request input, sockets, names built at run time.
     static const Mark kSources[] = {
-        {"$_GET", false},        {"$_POST", false},
-        {"$_REQUEST", false},    {"$_COOKIE", false},
-        {"$_FILES", false},      {"${", false},
-        {"$$", false},           {"HTTP_", false},
-        {"GLOBALS", false},      {"php://input", true},
-        {"getallheaders", true}, {"apache_request_headers", true},
-        {"getenv", true},        {"fsockopen", true},
-        {"socket_create", true}, {"stream_socket_client", true},
-        {"extract($_", true},    {"extract ($_", true},
-        {"parse_str", true},     {"import_request_variables", true},
-        {"strrev", true},        {"str_rot13", true},
-        {"'H*'", false},         {"chr(ord(", true}, // a byte decoder of the file's own
+        {"$_GET", false},
+        {"$_POST", false},
+        {"$_REQUEST", false},
+        {"$_COOKIE", false},
+        {"$_FILES", false},
+        {"${", false},
+        {"$$", false},
+        {"HTTP_", false},
+        {"GLOBALS", false},
+        {"php://input", true},
+        {"getallheaders", true},
+        {"apache_request_headers", true},
+        {"getenv", true},
+        {"exif_read_data", true},
+        {"read_exif_data", true},
+        {"iptcparse", true},
+        {"fsockopen", true},
+        {"socket_create", true},
+        {"stream_socket_client", true},
+        {"extract($_", true},
+        {"extract ($_", true},
+        {"parse_str", true},
+        {"import_request_variables", true},
+        {"strrev", true},
+        {"str_rot13", true},
+        {"'H*'", false},
+        {"chr(ord(", true}, // a byte decoder of the file's own
     };
     // A page of its own form read through register_globals needs a sink.
     static const char* const kSinks[] = {"system",
