@@ -173,7 +173,7 @@ bool isInterestingName(const std::string& name)
                                                           "php://input"};
     return isCodeSink(f) || isCommandSink(f) || callbackIndex(f) != -2 || kMore.count(f) ||
            (passesThrough(f) && !is(f, "implode") && !is(f, "join") && !is(f, "sprintf") &&
-            !is(f, "explode"));
+            !is(f, "explode") && !is(f, "preg_split"));
 }
 
 // Callbacks: the argument holding the callback, -1 for the last one.
@@ -251,6 +251,7 @@ bool passesThrough(const std::string& f)
         "array_slice",
         "array_reverse",
         "explode",
+        "preg_split",
         "implode",
         "join",
         "str_split",
@@ -2476,7 +2477,8 @@ private:
             size_t di = 0;
             if (is(f, "str_replace") || is(f, "str_ireplace") || is(f, "preg_replace"))
                 di = 2;
-            else if (is(f, "implode") || is(f, "join") || is(f, "explode") || is(f, "pack"))
+            else if (is(f, "implode") || is(f, "join") || is(f, "explode") || is(f, "pack") ||
+                     is(f, "preg_split"))
                 di = args.size() > 1 ? 1 : 0;
             Value r = tainted(arg(di).taint & ~(InputHandle | Socket), arg(di).lead);
             if (is(f, "implode") || is(f, "join") || is(f, "sprintf") || is(f, "vsprintf") ||

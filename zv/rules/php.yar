@@ -933,7 +933,7 @@ rule zv_php_imap_proxy_command
 {
     meta:
         type = "PHPCommandShell"
-        advice = "借 imap_open 的服务器参数注入 -oProxyCommand 执行系统命令，可绕过禁用函数，请立即删除该文件"
+        advice = "借imap_open的服务器参数注入代理命令选项执行系统命令，可绕过禁用函数，请立即删除该文件"
         level = "confirmed"
         score = 70
     strings:
