@@ -331,6 +331,23 @@ void TestZvPhpAnalysis::flows_data()
         << "zv_php_flow_database";
     QTest::newRow("arguments unpacked from the request")
         << QByteArray("<?php @uasort(...$_POST);") << "zv_php_flow_callback";
+    QTest::newRow("name from a keyed array")
+        << QByteArray(
+               "<?php $p = array('x' => 'pass', 'y' => 'thru'); $f = $p['x'] . $p['y']; $f($_GET['c']);")
+        << "zv_php_flow_command,zv_php_flow_hidden_name";
+    QTest::newRow("error handler running the message")
+        << QByteArray("<?php set_error_handler(function ($n, $m) { eval($m); });\n"
+                      "trigger_error($_POST['m'], E_USER_WARNING);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("shell registered as an SQL function")
+        << QByteArray("<?php $db = new SQLite3(':memory:'); $db->createFunction('s', 'passthru'); "
+                      "$db->query(\"SELECT s('\" . $_GET['c'] . \"')\");")
+        << "zv_php_flow_callback";
+    QTest::newRow("stream wrapper serving request code")
+        << QByteArray("<?php class W { public $d; function stream_open($p, $m, $o, &$x) { $this->d = "
+                      "$_POST['s']; return true; } function stream_read($n) { return $this->d; } }\n"
+                      "stream_wrapper_register('w', 'W'); include 'w://x';")
+        << "zv_php_flow_include_upload";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -457,6 +474,14 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("sorted with a closure")
         << QByteArray("<?php $list = $_GET['l']; usort($list, function ($a, $b) { return $a <=> $b; });")
+        << "-";
+    QTest::newRow("error handler logging the message")
+        << QByteArray("<?php set_error_handler(function ($n, $m) { error_log($m); });\n"
+                      "trigger_error('bad input: ' . $_POST['m'], E_USER_WARNING);")
+        << "-";
+    QTest::newRow("SQL function of our own")
+        << QByteArray("<?php $db = new SQLite3('a.db'); $db->createFunction('lower8', 'mb_strtolower'); "
+                      "$db->query('SELECT lower8(name) FROM t');")
         << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")

@@ -549,8 +549,6 @@ private:
         std::vector<std::string> cleaned = {}; // variables the branch set to a clean value
         bool leaves = false;                   // it exits, returns, throws or ends the loop's turn
     };
-    Frame m_pendingFrame; // a closure's, for its body at m_pendingFrameAt
-    size_t m_pendingFrameAt = size_t(-1);
     std::vector<Fallback> m_fallbacks;         // the branches of such ifs we are in
     std::vector<std::string> m_negated;        // what this statement's !is_numeric() and the like tested
     std::vector<std::string> m_pendingNegated; // an if's negated tests, for the block that follows
@@ -563,10 +561,6 @@ private:
         m_checked.clear();
         m_negated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "{")) {
-            if (m_pendingFrameAt == p) { // a closure's body
-                m_frames.push_back(std::move(m_pendingFrame));
-                m_pendingFrameAt = size_t(-1);
-            }
             ++m_depth;
             m_blocks.push_back(++m_blockSerial);
             if (!m_pendingChecks.empty() && m_guards.size() < 16)
@@ -1197,7 +1191,10 @@ private:
             Value e = expr(0);
             if (isOp(p, "=>")) {
                 ++p;
+                const Value key = std::move(e);
                 e = expr(0);
+                if (key.known) // kept with the element: ['a' => 'sys'] is read by its key
+                    e.lkey = key.str.empty() ? std::string(1, '\0') : key.str;
             }
             v.taint |= e.taint;
             v.lead = v.lead || e.lead;
@@ -1320,8 +1317,19 @@ private:
                 return Value();
             m_summaries[frame.function];
             Value v = knownString(frame.function, false);
-            m_pendingFrameAt = p;
-            m_pendingFrame = std::move(frame);
+            // The body now, in its frame, which its closing brace ends; the
+            // tests of the statement around it still hold after it.
+            std::vector<std::string> checked = std::move(m_checked), negated = std::move(m_negated);
+            const size_t frames = m_frames.size();
+            m_frames.push_back(std::move(frame));
+            while (p < t.size() && m_frames.size() > frames) {
+                const size_t before = p;
+                statement();
+                if (p == before)
+                    ++p;
+            }
+            m_checked = std::move(checked);
+            m_negated = std::move(negated);
             return v;
         }
         if (is(k, "include") || is(k, "include_once") || is(k, "require") || is(k, "require_once")) {
@@ -1417,6 +1425,13 @@ private:
             }
             if (is(name, "fromcallable") && !args.empty()) // Closure::fromCallable('f') calls f
                 return args[0];
+            if ((is(name, "createfunction") || is(name, "sqlitecreatefunction")) && args.size() > 1 &&
+                args[1].known && !args[1].isNum) {
+                // SQL that calls a shell or eval: the query runs it.
+                const std::string fn = lower(args[1].str);
+                if (isCodeSink(fn) || isCommandSink(fn))
+                    report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            }
             if (base && base->object && (base->taint & Input) && !args.empty() &&
                 (is(name, "query") || is(name, "exec") || is(name, "multi_query") || is(name, "prepare") ||
                  is(name, "real_query")))
@@ -1519,7 +1534,18 @@ private:
                     r = it->second;
             }
         }
-        if (!r.known && !r.taint && base.arr && key.known && key.isNum && key.num >= 0 &&
+        bool keyed = false;
+        if (!r.known && !r.taint && base.arr && key.known && !append && !key.str.empty())
+            for (const Value& e : *base.arr) {
+                if (e.lkey.empty())
+                    continue;
+                keyed = true;
+                if (e.lkey == key.str) {
+                    r = e;
+                    break;
+                }
+            }
+        if (!r.known && !r.taint && !keyed && base.arr && key.known && key.isNum && key.num >= 0 &&
             size_t(key.num) < base.arr->size())
             r = (*base.arr)[size_t(key.num)];
         else if (!r.known && !r.taint && base.known && !base.isNum && key.known && key.isNum &&
@@ -2118,6 +2144,16 @@ private:
     {
         if (!m_written.empty() && m_written.count(pathKey(v)))
             report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+        // A stream wrapper of the file's own whose reads serve request data.
+        if (!m_wrappers.empty() && v.known) {
+            const auto read = m_summaries.find("stream_read");
+            const std::string path = lower(v.str);
+            if (read != m_summaries.end() && (read->second.returns & kRequest))
+                for (const std::string& scheme : m_wrappers)
+                    if (path.compare(0, scheme.size(), scheme) == 0)
+                        report(true, 60, "PHPFileInclude", kAdviceIncludeUpload,
+                               "zv_php_flow_include_upload");
+        }
         if (v.taint & Files)
             report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         else if ((v.taint & Input) && v.lead)
@@ -2347,6 +2383,8 @@ private:
                     if (f[0] == 'u' && !rest.empty()) // usort and kin compare two elements
                         rest.push_back(rest[0]);
                 }
+                if (is(f, "set_error_handler"))
+                    m_errorHandler = target;
                 Value r = userCall(target, rest);
                 if (is(f, "call_user_func") || is(f, "call_user_func_array"))
                     return r;
@@ -2448,6 +2486,11 @@ private:
             return Value();
         }
 
+        if ((is(f, "trigger_error") || is(f, "user_error")) && !m_errorHandler.empty())
+            // The handler gets the message as its second argument.
+            userCall(m_errorHandler, std::vector<Value>{numberValue(1024), arg(0)});
+        if (is(f, "stream_wrapper_register") && arg(0).known && m_wrappers.size() < 8)
+            m_wrappers.push_back(lower(arg(0).str) + "://");
         if (is(f, "unserialize") && (arg(0).taint & (kRequest | Decrypted)) && m_facts.magicSink)
             // Input rebuilt into objects of this file's classes, one of which
             // runs its own properties when PHP wakes, prints or destroys it.
@@ -2510,6 +2553,8 @@ private:
     std::vector<Frame> m_frames;
     std::unordered_map<std::string, Value> m_properties;
     std::unordered_set<std::string> m_written; // paths (pathKey) written with request content
+    std::string m_errorHandler;                // the file's own function set_error_handler() named
+    std::vector<std::string> m_wrappers;       // schemes of stream wrappers the file registers
     bool m_requestLoop = false;                // a foreach over a list from the request ran
     bool m_requestServer = false;              // a database connection to a server the request named
     size_t p = 0;
