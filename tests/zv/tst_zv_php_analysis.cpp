@@ -348,6 +348,10 @@ void TestZvPhpAnalysis::flows_data()
                       "$_POST['s']; return true; } function stream_read($n) { return $this->d; } }\n"
                       "stream_wrapper_register('w', 'W'); include 'w://x';")
         << "zv_php_flow_include_upload";
+    QTest::newRow("code kept in the session, run later")
+        << QByteArray("<?php session_start(); if (isset($_SESSION['k'])) { eval($_SESSION['k']); } "
+                      "else { $_SESSION['k'] = base64_decode($_POST['k']); }")
+        << "zv_php_flow_stored";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -482,6 +486,10 @@ void TestZvPhpAnalysis::flows_data()
     QTest::newRow("SQL function of our own")
         << QByteArray("<?php $db = new SQLite3('a.db'); $db->createFunction('lower8', 'mb_strtolower'); "
                       "$db->query('SELECT lower8(name) FROM t');")
+        << "-";
+    QTest::newRow("session holding the user's name")
+        << QByteArray("<?php session_start(); $_SESSION['name'] = $_POST['name']; "
+                      "echo htmlspecialchars($_SESSION['name']); eval('return 1;');")
         << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")

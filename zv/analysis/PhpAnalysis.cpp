@@ -54,6 +54,7 @@ enum Taint : std::uint32_t
     Packed = 128,       // a long literal of encoded bytes, and what is decoded from it
     OwnDecoded = 256,   // literals run through the file's own byte decoder (chr/ord)
     Unserialized = 512, // an object's own property read in a magic method: whoever serialised it chose it
+    Stored = 1024,      // the session, where the file keeps request data for a later request
     ParamShift = 16,    // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
@@ -469,6 +470,7 @@ struct FileFacts
 {
     bool magicSink = false;                      // a magic method runs one of its object's properties
     std::unordered_set<std::string> fromRequest; // properties assigned request input somewhere
+    bool sessionInput = false;                   // request data is put in $_SESSION somewhere
 };
 
 struct Replacement
@@ -498,6 +500,8 @@ const char* const kAdviceMailer =
 const char* const kAdviceMailerOne = "收件人和正文都由外部提交的发信脚本，可被用来群发垃圾邮件，请人工核查";
 const char* const kAdviceDatabase =
     "连接外部提交的数据库地址并执行外部提交的语句的数据库后门，请立即删除该文件并修改数据库密码";
+const char* const kAdviceStored =
+    "把外部提交后存入会话的内容取出当作代码执行，属于分步加载的后门，请立即删除该文件";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -1632,6 +1636,10 @@ private:
             // in by extract(): under register_globals it is the request.
             v = tainted(Input);
         }
+        if (m_facts.sessionInput && is(name, "_SESSION")) {
+            v.taint |= Stored;
+            v.lead = true;
+        }
         v.lvalue = true;
         v.lvar = name;
         v.lkey.clear();
@@ -1688,6 +1696,8 @@ private:
         }
         if (value.taint && (!m_checked.empty() || !m_guards.empty()))
             forgetChecks(name);
+        if ((value.taint & kRequest) && is(name, "_SESSION"))
+            m_facts.sessionInput = true;
         if (key.empty() && !m_fallbacks.empty() && !(value.taint & (kRequest | Remote | Decrypted))) {
             Fallback& fb = m_fallbacks.back();
             if (fb.level == m_blocks.size() && fb.guarded == m_guarded && fb.cleaned.size() < 8)
@@ -2094,6 +2104,8 @@ private:
 
     void codeSink(const Value& v, const char* rule)
     {
+        if ((v.taint & Stored) && v.lead)
+            report(true, 64, "PHPEvalBackdoor", kAdviceStored, "zv_php_flow_stored");
         if (v.taint & Unserialized)
             m_facts.magicSink = true;
         if (v.taint & Remote)
@@ -2190,6 +2202,8 @@ private:
             if ((sum.toCode & bit) || (sum.toCommand & bit)) {
                 if (a.taint & Unserialized)
                     m_facts.magicSink = true;
+                if ((sum.toCode & bit) && (a.taint & Stored) && a.lead)
+                    report(true, 64, "PHPEvalBackdoor", kAdviceStored, "zv_php_flow_stored");
                 if (a.taint & Decrypted)
                     report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
                 else if (a.taint & kRequest)
