@@ -19,8 +19,11 @@
 // string, a known array, or an unknown value marked with where it came from
 // (request input, an uploaded file, a function parameter). Functions are
 // summarised in a first pass (which parameters reach which sink or come back
-// out) so that input passed through a wrapper is still followed. Control
-// flow is ignored: both branches of an if count, loops run once.
+// out) so that input passed through a wrapper is still followed; closures are
+// summarised the same way under a name their value holds. Control flow is
+// mostly ignored: both branches of an if count, loops run once; only a test
+// that guards a branch, or an if that replaces or leaves on what failed its
+// test, makes the tested value clean.
 namespace Analysis {
 
 namespace {
