@@ -140,6 +140,9 @@ void TestZvPhpAnalysis::folding_data()
                                    << QByteArray("array_map('assert',");
     QTest::newRow("comments between pieces")
         << "<?php $f = 'ev' /* x */ . // y\n 'al'; # z\n$g = 'as' . 'sert'; $g" + in << QByteArray("assert(");
+    QTest::newRow("bytes mapped through chr")
+        << "<?php $f = implode('', array_map('chr', array(112, 97, 115, 115, 116, 104, 114, 117))); $f" + in
+        << QByteArray("passthru(");
     QTest::newRow("decoded layer without tag") << "$f='as'.'sert';$f" + in << QByteArray("assert(");
 }
 
@@ -241,6 +244,114 @@ void TestZvPhpAnalysis::flows_data()
         << "zv_php_flow_command";
     QTest::newRow("callback named by input in a pair")
         << QByteArray("<?php call_user_func(array($obj, $_GET['m']), $_GET['a']);") << "zv_php_flow_callback";
+    QTest::newRow("invalid input reported, still used")
+        << QByteArray("<?php $c = $_POST['c']; if (!in_array($c, $ok)) { echo 'unknown'; } system($c);")
+        << "zv_php_flow_command";
+    QTest::newRow("fallback only under a second condition")
+        << QByteArray("<?php $a = $_GET['a']; if (!in_array($a, $ok) && $strict) $a = 'index'; "
+                      "call_user_func($a);")
+        << "zv_php_flow_callback";
+    QTest::newRow("variable variables")
+        << QByteArray("<?php $a = 'b'; $b = 'system'; $g = '_GET'; $in = $$g; $$a($in['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("superglobal named by xor")
+        << QByteArray("<?php $n = '_' . ('om|' ^ '((('); $in = $$n; eval($in['x']);") << "zv_php_flow_eval";
+    QTest::newRow("query parsed into an array")
+        << QByteArray("<?php parse_str($_SERVER['QUERY_STRING'], $q); $q['f']($q['a']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("function named through GLOBALS")
+        << QByteArray("<?php $GLOBALS['fn'] = 'assert'; $r = $GLOBALS['_REQUEST']; $GLOBALS['fn']($r['x']);")
+        << "zv_php_flow_eval";
+    QTest::newRow("static method named as a callback")
+        << QByteArray("<?php class Runner { public static function go($x) { return assert($x); } }\n"
+                      "call_user_func('Runner::go', $_REQUEST['x']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("method named in a pair of strings")
+        << QByteArray("<?php class Tool { static function run($c) { return shell_exec($c); } }\n"
+                      "echo call_user_func(array('Tool', 'run'), $_GET['c']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("own function mapped over input")
+        << QByteArray("<?php function run($c) { system($c); } array_map('run', $_POST['list']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("arguments taken with func_get_args")
+        << QByteArray("<?php function hook() { $a = func_get_args(); return $a[0]($a[1]); }\n"
+                      "hook($_REQUEST['f'], $_REQUEST['c']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("parameter called as a function")
+        << QByteArray("<?php function apply($fn, $v) { return $fn($v); } echo apply($_GET['f'], $_GET['v']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("reflected function invoked")
+        << QByteArray("<?php $r = new ReflectionFunction('passthru'); $r->invoke($_GET['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("reflected method invoked with a list")
+        << QByteArray("<?php class Job { function run($c) { eval($c); } }\n"
+                      "$m = new ReflectionMethod('Job', 'run'); $m->invokeArgs(new Job, array($_POST['c']));")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("closure from a callable name")
+        << QByteArray("<?php $f = Closure::fromCallable('shell_exec'); echo $f($_GET['c']);")
+        << "zv_php_flow_command";
+    QTest::newRow("closure in a variable")
+        << QByteArray("<?php $run = function ($c) { return `$c`; }; echo $run($_POST['c']);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("closure with a captured callee")
+        << QByteArray("<?php $f = $_GET['f']; $go = function ($x) use ($f) { return $f($x); }; $go(1);")
+        << "zv_php_flow_callee";
+    QTest::newRow("destructor run on unserialised input")
+        << QByteArray("<?php class Cache { public $code = ''; function __destruct() { if ($this->code) "
+                      "{ assert($this->code); } } }\n$o = unserialize(base64_decode($_COOKIE['s']));")
+        << "zv_php_flow_unserialize";
+    QTest::newRow("wakeup callback, unserialised first")
+        << QByteArray("<?php $o = unserialize($_POST['d']);\nclass Hook { public $f; public $a; "
+                      "function __wakeup() { call_user_func($this->f, $this->a); } }")
+        << "zv_php_flow_unserialize";
+    QTest::newRow("destructor of a property set from input")
+        << QByteArray("<?php class Task { public $c; function __destruct() { system($this->c); } }\n"
+                      "$t = new Task(); $t->c = $_COOKIE['task'];")
+        << "zv_php_flow_command";
+    QTest::newRow("request code written, then included")
+        << QByteArray("<?php $f = tempnam(sys_get_temp_dir(), 'v'); file_put_contents($f, '<?php ' . "
+                      "$_POST['v']); include $f; unlink($f);")
+        << "zv_php_flow_include_upload";
+    QTest::newRow("image metadata called")
+        << QByteArray("<?php $m = exif_read_data('a.jpg'); $f = $m['Software']; $f($m['Artist']);")
+        << "zv_php_flow_callee";
+    QTest::newRow("mail to a request list")
+        << QByteArray("<?php $text = $_POST['t']; foreach (explode(',', $_POST['to']) as $to) { "
+                      "mail(trim($to), 'hi', $text); }")
+        << "zv_php_flow_mailer";
+    QTest::newRow("mail with recipient and text from the request")
+        << QByteArray("<?php mail($_POST['to'], $_POST['s'], $_POST['b']);") << "zv_php_flow_mailer?";
+    QTest::newRow("database of the request's choosing")
+        << QByteArray("<?php $m = new mysqli($_POST['h'], $_POST['u'], $_POST['p']); "
+                      "$r = $m->query($_POST['q']);")
+        << "zv_php_flow_database";
+    QTest::newRow("database by function, dsn from the request")
+        << QByteArray("<?php $l = mysqli_connect($_GET['host'], 'root', $_GET['pw']); "
+                      "mysqli_query($l, $_GET['sql']);")
+        << "zv_php_flow_database";
+    QTest::newRow("arguments unpacked from the request")
+        << QByteArray("<?php @uasort(...$_POST);") << "zv_php_flow_callback";
+    QTest::newRow("name from a keyed array")
+        << QByteArray(
+               "<?php $p = array('x' => 'pass', 'y' => 'thru'); $f = $p['x'] . $p['y']; $f($_GET['c']);")
+        << "zv_php_flow_command,zv_php_flow_hidden_name";
+    QTest::newRow("error handler running the message")
+        << QByteArray("<?php set_error_handler(function ($n, $m) { eval($m); });\n"
+                      "trigger_error($_POST['m'], E_USER_WARNING);")
+        << "zv_php_flow_wrapper";
+    QTest::newRow("shell registered as an SQL function")
+        << QByteArray("<?php $db = new SQLite3(':memory:'); $db->createFunction('s', 'passthru'); "
+                      "$db->query(\"SELECT s('\" . $_GET['c'] . \"')\");")
+        << "zv_php_flow_callback";
+    QTest::newRow("stream wrapper serving request code")
+        << QByteArray("<?php class W { public $d; function stream_open($p, $m, $o, &$x) { $this->d = "
+                      "$_POST['s']; return true; } function stream_read($n) { return $this->d; } }\n"
+                      "stream_wrapper_register('w', 'W'); include 'w://x';")
+        << "zv_php_flow_include_upload";
+    QTest::newRow("code kept in the session, run later")
+        << QByteArray("<?php session_start(); if (isset($_SESSION['k'])) { eval($_SESSION['k']); } "
+                      "else { $_SESSION['k'] = base64_decode($_POST['k']); }")
+        << "zv_php_flow_stored";
 
     QTest::newRow("flood of a named host")
         << QByteArray("<?php $host = $_GET['host']; while (true) { $s = fsockopen('udp://' . $host, 53); "
@@ -299,6 +410,86 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("method named in a pair")
         << QByteArray("<?php $sp = $_REQUEST['sp']; call_user_func(array($sp['handler'], 'config'), $sp);")
+        << "-";
+    QTest::newRow("unlisted value replaced by a default")
+        << QByteArray("<?php $a = $_GET['action']; if (!in_array($a, $actions, true)) $a = 'index'; "
+                      "echo call_user_func(array($c, $a));")
+        << "-";
+    QTest::newRow("unlisted value replaced in a block")
+        << QByteArray("<?php $a = isset($_GET['a']) ? $_GET['a'] : 'index'; if (!in_array($a, $ok)) { "
+                      "$a = 'index'; } call_user_func($a);")
+        << "-";
+    QTest::newRow("invalid input ends the request")
+        << QByteArray(
+               "<?php $h = $_GET['h']; if (!preg_match('/^[a-z0-9.]+$/', $h)) { "
+               "http_response_code(400); exit('bad host'); }\n"
+               "if (ctype_digit($_GET['n']) === false) die();\nsystem('ping -c ' . $_GET['n'] . ' ' . $h);")
+        << "-";
+    QTest::newRow("variable named by a variable")
+        << QByteArray("<?php $name = 'title'; $$name = $_GET['t']; echo htmlspecialchars($title);") << "-";
+    QTest::newRow("query parsed for a number")
+        << QByteArray(
+               "<?php parse_str($_SERVER['QUERY_STRING'], $q); $n = isset($q['p']) ? (int) $q['p'] : 1; "
+               "echo $n;")
+        << "-";
+    QTest::newRow("formatter kept in GLOBALS")
+        << QByteArray("<?php $GLOBALS['fmt'] = 'strtoupper'; echo $GLOBALS['fmt']($_GET['x']);") << "-";
+    QTest::newRow("own cleaner mapped over input")
+        << QByteArray("<?php function clean($s) { return trim(strip_tags($s)); } "
+                      "$list = array_map('clean', $_POST['tags']);")
+        << "-";
+    QTest::newRow("parameter called with a fixed function")
+        << QByteArray(
+               "<?php function apply($fn, $v) { return $fn($v); } echo apply('strtoupper', $_GET['v']);")
+        << "-";
+    QTest::newRow("escaping method named as a callback")
+        << QByteArray("<?php class View { static function esc($s) { return htmlspecialchars($s); } }\n"
+                      "echo call_user_func('View::esc', $_GET['q']);")
+        << "-";
+    QTest::newRow("reflected formatter")
+        << QByteArray("<?php $r = new ReflectionFunction('strtoupper'); echo $r->invoke($_GET['q']);") << "-";
+    QTest::newRow("closure in a variable, fixed command")
+        << QByteArray("<?php $up = function ($s) { return `uptime`; }; echo $up($_GET['x']);") << "-";
+    QTest::newRow("destructor with a fixed command, input unserialised")
+        << QByteArray("<?php class Lock { public $file; function __destruct() { exec('rm -f /tmp/app.lock'); "
+                      "echo $this->file; } }\n$prefs = unserialize($_COOKIE['prefs']);")
+        << "-";
+    QTest::newRow("magic method run on a local cache")
+        << QByteArray("<?php class Job { public $cmd; function __wakeup() { system($this->cmd); } }\n"
+                      "$jobs = unserialize(file_get_contents(__DIR__ . '/queue.dat'));")
+        << "-";
+    QTest::newRow("listed bytes mapped, no call")
+        << QByteArray("<?php $tags = implode(', ', array_map('ucfirst', array('red', 'green'))); echo $tags;")
+        << "-";
+    QTest::newRow("template compiled, then included")
+        << QByteArray("<?php $c = 'cache/' . md5($name) . '.php'; file_put_contents($c, compile($tpl)); "
+                      "include $c;")
+        << "-";
+    QTest::newRow("image size read")
+        << QByteArray("<?php $s = getimagesize($_FILES['a']['tmp_name']); echo $s[0] . 'x' . $s[1];") << "-";
+    QTest::newRow("contact form to a fixed address")
+        << QByteArray("<?php mail('info@example.com', 'Contact', $_POST['message'], 'Reply-To: ' . "
+                      "$_POST['email']);")
+        << "-";
+    QTest::newRow("own database, request values bound")
+        << QByteArray("<?php $db = new mysqli($cfg['host'], $cfg['user'], $cfg['pass']); $s = "
+                      "$db->prepare('SELECT * FROM t WHERE id = ?'); $s->bind_param('i', $_GET['id']); "
+                      "$db->query($_GET['q']);")
+        << "-";
+    QTest::newRow("sorted with a closure")
+        << QByteArray("<?php $list = $_GET['l']; usort($list, function ($a, $b) { return $a <=> $b; });")
+        << "-";
+    QTest::newRow("error handler logging the message")
+        << QByteArray("<?php set_error_handler(function ($n, $m) { error_log($m); });\n"
+                      "trigger_error('bad input: ' . $_POST['m'], E_USER_WARNING);")
+        << "-";
+    QTest::newRow("SQL function of our own")
+        << QByteArray("<?php $db = new SQLite3('a.db'); $db->createFunction('lower8', 'mb_strtolower'); "
+                      "$db->query('SELECT lower8(name) FROM t');")
+        << "-";
+    QTest::newRow("session holding the user's name")
+        << QByteArray("<?php session_start(); $_SESSION['name'] = $_POST['name']; "
+                      "echo htmlspecialchars($_SESSION['name']); eval('return 1;');")
         << "-";
     QTest::newRow("commented out") << QByteArray(
                                           "<?php /* eval($_POST['x']); */ // system($_GET['c']);\n echo 1;")

@@ -19,8 +19,11 @@
 // string, a known array, or an unknown value marked with where it came from
 // (request input, an uploaded file, a function parameter). Functions are
 // summarised in a first pass (which parameters reach which sink or come back
-// out) so that input passed through a wrapper is still followed. Control
-// flow is ignored: both branches of an if count, loops run once.
+// out) so that input passed through a wrapper is still followed; closures are
+// summarised the same way under a name their value holds. Control flow is
+// mostly ignored: both branches of an if count, loops run once; only a test
+// that guards a branch, or an if that replaces or leaves on what failed its
+// test, makes the tested value clean.
 namespace Analysis {
 
 namespace {
@@ -45,15 +48,17 @@ constexpr size_t kMaxArray = 256;                // known array elements kept
 // Where an unknown value came from.
 enum Taint : std::uint32_t
 {
-    Input = 1,        // the request: parameters, cookies, headers, body
-    Files = 2,        // an uploaded file (name or content)
-    Decrypted = 4,    // input run through a cipher or a XOR with a key
-    InputHandle = 8,  // a file opened under a name from the request
-    Socket = 32,      // a network connection
-    Remote = 64,      // data read from a network connection
-    Packed = 128,     // a long literal of encoded bytes, and what is decoded from it
-    OwnDecoded = 256, // literals run through the file's own byte decoder (chr/ord)
-    ParamShift = 16,  // bit 16 + i: the function's parameter i
+    Input = 1,          // the request: parameters, cookies, headers, body
+    Files = 2,          // an uploaded file (name or content)
+    Decrypted = 4,      // input run through a cipher or a XOR with a key
+    InputHandle = 8,    // a file opened under a name from the request
+    Socket = 32,        // a network connection
+    Remote = 64,        // data read from a network connection
+    Packed = 128,       // a long literal of encoded bytes, and what is decoded from it
+    OwnDecoded = 256,   // literals run through the file's own byte decoder (chr/ord)
+    Unserialized = 512, // an object's own property read in a magic method: whoever serialised it chose it
+    Stored = 1024,      // the session, where the file keeps request data for a later request
+    ParamShift = 16,    // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
 constexpr std::uint32_t kRequest = Input | Files;
@@ -65,6 +70,7 @@ struct Value
     bool transformed = false; // built from pieces by an operation
     bool lead = false;        // its text starts with tainted data
     bool object = false;      // new Class(...)
+    bool spread = false;      // an argument unpacked with ...
     std::uint32_t taint = 0;
     long long num = 0;
     std::string str;    // the text when known
@@ -171,7 +177,7 @@ bool isInterestingName(const std::string& name)
                                                           "php://input"};
     return isCodeSink(f) || isCommandSink(f) || callbackIndex(f) != -2 || kMore.count(f) ||
            (passesThrough(f) && !is(f, "implode") && !is(f, "join") && !is(f, "sprintf") &&
-            !is(f, "explode"));
+            !is(f, "explode") && !is(f, "preg_split"));
 }
 
 // Callbacks: the argument holding the callback, -1 for the last one.
@@ -249,6 +255,7 @@ bool passesThrough(const std::string& f)
         "array_slice",
         "array_reverse",
         "explode",
+        "preg_split",
         "implode",
         "join",
         "str_split",
@@ -435,6 +442,7 @@ bool numericText(const std::string& s, long long& n)
 struct Summary
 {
     std::uint32_t toCode = 0, toCommand = 0, toInclude = 0; // parameter bits reaching each sink
+    std::uint32_t toCallee = 0;                             // parameter bits called as a function
     std::uint32_t returns = 0;                              // parameter bits (and taint) coming back
     bool returnsLead = false;
     int byteMarks = 0; // 1: calls chr, 2: calls ord; both make a byte decoder
@@ -457,6 +465,15 @@ struct Frame
     int depth = 0;
     std::unordered_map<std::string, VarState> vars;
     bool inputVariables = false; // extract($_POST) and the like ran here
+    bool magic = false;          // a method PHP calls by itself (__destruct, __wakeup, ...)
+};
+
+// What the first pass learns about the whole file for the second.
+struct FileFacts
+{
+    bool magicSink = false;                      // a magic method runs one of its object's properties
+    std::unordered_set<std::string> fromRequest; // properties assigned request input somewhere
+    bool sessionInput = false;                   // request data is put in $_SESSION somewhere
 };
 
 struct Replacement
@@ -479,6 +496,15 @@ const char* const kAdviceIncludeUpload = "直接包含上传的临时文件执�
 const char* const kAdvicePreg = "以带 e 修饰符的正则替换执行外部提交的内容，请立即删除该文件";
 const char* const kAdviceRemote = "从网络连接读取指令后执行，属于反弹后门，请立即删除该文件并排查入侵途径";
 const char* const kAdviceFlood = "按外部提交的目标反复发起网络连接的攻击脚本，请立即删除该文件";
+const char* const kAdviceUnserialize =
+    "反序列化外部提交的数据，由类的魔术方法执行其中的代码或命令，属于反序列化后门，请立即删除该文件";
+const char* const kAdviceMailer =
+    "按外部提交的收件人列表批量发送外部提交内容的群发邮件脚本，请立即删除该文件";
+const char* const kAdviceMailerOne = "收件人和正文都由外部提交的发信脚本，可被用来群发垃圾邮件，请人工核查";
+const char* const kAdviceDatabase =
+    "连接外部提交的数据库地址并执行外部提交的语句的数据库后门，请立即删除该文件并修改数据库密码";
+const char* const kAdviceStored =
+    "把外部提交后存入会话的内容取出当作代码执行，属于分步加载的后门，请立即删除该文件";
 const char* const kAdviceObfuscated = "大段高熵编码内容配合动态执行，疑为加密混淆的后门，请人工核查";
 
 class Interpreter
@@ -487,9 +513,9 @@ public:
     // precedence: binaryPrecedence() of every token, worked out once for both passes.
     Interpreter(const Php::Tokens& tokens, const std::vector<std::int8_t>& precedence,
                 std::unordered_map<std::string, Summary>& summaries,
-                const std::unordered_set<std::string>& formFields, bool final)
+                const std::unordered_set<std::string>& formFields, FileFacts& facts, bool final)
         : t(tokens.list), parts(tokens.parts), m_precedence(precedence), m_summaries(summaries),
-          m_formFields(formFields), m_final(final)
+          m_formFields(formFields), m_facts(facts), m_final(final)
     {
         m_frames.push_back(Frame());
     }
@@ -515,28 +541,59 @@ public:
     bool socketToInput = false; // a connection to a host named by the request
 
 private:
+    struct Guard
+    {
+        int block; // -1: the one statement of a branch without braces
+        std::vector<std::string> checks;
+    };
+    std::vector<Guard> m_guards; // tests that hold where we are
+    struct Fallback
+    {
+        int block;                             // the branch's block, -1 for one statement without braces
+        size_t level;                          // m_blocks.size() where its own statements run
+        int guarded;                           // m_guarded there
+        std::vector<std::string> checks;       // what the condition found invalid
+        std::vector<std::string> cleaned = {}; // variables the branch set to a clean value
+        bool leaves = false;                   // it exits, returns, throws or ends the loop's turn
+    };
+    std::vector<Fallback> m_fallbacks;         // the branches of such ifs we are in
+    std::vector<std::string> m_negated;        // what this statement's !is_numeric() and the like tested
+    std::vector<std::string> m_pendingNegated; // an if's negated tests, for the block that follows
+
     // Statements ------------------------------------------------------------
 
     void statement()
     {
         const Token& tok = t[p];
         m_checked.clear();
+        m_negated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "{")) {
             ++m_depth;
             m_blocks.push_back(++m_blockSerial);
             if (!m_pendingChecks.empty() && m_guards.size() < 16)
                 m_guards.push_back({m_blockSerial, std::move(m_pendingChecks)});
             m_pendingChecks.clear();
+            if (!m_pendingNegated.empty() && m_fallbacks.size() < 16)
+                m_fallbacks.push_back(
+                    {m_blockSerial, m_blocks.size(), m_guarded, std::move(m_pendingNegated)});
+            m_pendingNegated.clear();
             ++p;
             return;
         }
         m_pendingChecks.clear();
+        m_pendingNegated.clear();
         if (tok.kind == TokKind::Op && is(tok.text, "}")) {
             --m_depth;
             if (!m_blocks.empty()) {
-                if (!m_guards.empty() && m_guards.back().block == m_blocks.back())
+                while (!m_guards.empty() && m_guards.back().block == m_blocks.back())
                     m_guards.pop_back();
+                const bool fallback = !m_fallbacks.empty() && m_fallbacks.back().block == m_blocks.back();
                 m_blocks.pop_back();
+                if (fallback) {
+                    Fallback fb = std::move(m_fallbacks.back());
+                    m_fallbacks.pop_back();
+                    settle(fb);
+                }
             }
             ++p;
             if (m_frames.size() > 1 && m_depth <= m_frames.back().depth)
@@ -545,6 +602,12 @@ private:
         }
         if (tok.kind == TokKind::Ident) {
             const std::string& k = tok.text; // lower-case already (analysePhp)
+            if (!m_fallbacks.empty() && (is(k, "exit") || is(k, "die") || is(k, "return") || is(k, "throw") ||
+                                         is(k, "continue") || is(k, "break"))) {
+                Fallback& fb = m_fallbacks.back();
+                if (fb.level == m_blocks.size() && fb.guarded == m_guarded)
+                    fb.leaves = true;
+            }
             if (is(k, "function") && p + 1 < t.size() &&
                 (t[p + 1].kind == TokKind::Ident || (is(t[p + 1].text, "&") && p + 2 < t.size()))) {
                 functionDefinition();
@@ -584,21 +647,40 @@ private:
             // A branch without braces: the one statement it guards may not run.
             if ((is(k, "if") || is(k, "elseif") || is(k, "while")) && isOp(p + 1, "(") && m_guarded < 32) {
                 ++p;
+                const size_t from = p;
                 primary(); // the condition, read for its calls
                 // What the condition tested is safe in the branch it guards.
                 std::vector<std::string> checks = std::move(m_checked);
                 m_checked.clear();
+                // What it found invalid, when the branch replaces it or leaves,
+                // is valid after it (unless another test had to hold too).
+                std::vector<std::string> negated = std::move(m_negated);
+                m_negated.clear();
+                for (size_t i = from; i < p && !negated.empty(); ++i)
+                    if (isOp(i, "&&") || isIdent(i, "and"))
+                        negated.clear();
+                if (!is(k, "if") && !is(k, "elseif"))
+                    negated.clear();
                 if (p < t.size() && !isOp(p, "{") && !isOp(p, ":") && !isOp(p, ";")) {
                     const bool guard = !checks.empty() && m_guards.size() < 16;
                     if (guard)
                         m_guards.push_back({-1, std::move(checks)});
+                    const bool fallback = !negated.empty() && m_fallbacks.size() < 16;
                     ++m_guarded;
+                    if (fallback)
+                        m_fallbacks.push_back({-1, m_blocks.size(), m_guarded, std::move(negated)});
                     statement();
                     --m_guarded;
                     if (guard)
                         m_guards.pop_back();
+                    if (fallback) {
+                        Fallback fb = std::move(m_fallbacks.back());
+                        m_fallbacks.pop_back();
+                        settle(fb);
+                    }
                 } else if (isOp(p, "{")) {
                     m_pendingChecks = std::move(checks);
+                    m_pendingNegated = std::move(negated);
                 }
                 return;
             }
@@ -640,6 +722,25 @@ private:
         Frame frame;
         frame.function = name;
         frame.depth = m_depth;
+        frame.magic = is(name, "__destruct") || is(name, "__wakeup") || is(name, "__tostring") ||
+                      is(name, "__unserialize") || is(name, "__call") || is(name, "__get") ||
+                      is(name, "__invoke") || is(name, "__set") || is(name, "__callstatic");
+        parameters(frame);
+        if (is(name, "__unserialize")) // its data is the serialised text's
+            for (auto& [var, state] : frame.vars)
+                state.v.taint |= Unserialized;
+        // A return type, then the body or ';' for an abstract method.
+        while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
+            ++p;
+        if (isOp(p, "{")) {
+            m_frames.push_back(std::move(frame));
+            m_summaries[name]; // known as ours from now on
+        }
+    }
+
+    // The parameter list from its '(': each parameter holds its own mark.
+    void parameters(Frame& frame)
+    {
         int params = 0;
         int paren = 0;
         for (; p < t.size(); ++p) {
@@ -658,13 +759,6 @@ private:
                 ++params;
             }
         }
-        // A return type, then the body or ';' for an abstract method.
-        while (p < t.size() && !isOp(p, "{") && !isOp(p, ";") && !isOp(p, "}"))
-            ++p;
-        if (isOp(p, "{")) {
-            m_frames.push_back(std::move(frame));
-            m_summaries[name]; // known as ours from now on
-        }
     }
 
     void foreachHead()
@@ -675,6 +769,7 @@ private:
             return;
         ++p;
         Value item = tainted(source.taint, source.lead);
+        m_requestLoop = m_requestLoop || (source.taint & Input);
         while (p < t.size() && !isOp(p, ")")) {
             if (isOp(p, "&") || isOp(p, "=>")) {
                 ++p;
@@ -810,7 +905,7 @@ private:
     // A test that lets only digits, names or listed values through: the
     // tested expression, spelt as its tokens, is safe to use in the branch.
     void noteChecked(const std::string& f, const std::vector<Value>& args,
-                     const std::vector<std::pair<size_t, size_t>>& spans)
+                     const std::vector<std::pair<size_t, size_t>>& spans, std::vector<std::string>& into)
     {
         size_t i = 0;
         if (is(f, "preg_match")) {
@@ -829,8 +924,30 @@ private:
         } else if ((is(f, "in_array") || is(f, "filter_var")) && args.size() < 2) {
             return;
         }
-        if (i < spans.size() && m_checked.size() < 8)
-            m_checked.push_back(spanText(spans[i].first, spans[i].second));
+        if (i < spans.size() && into.size() < 8)
+            into.push_back(spanText(spans[i].first, spans[i].second));
+    }
+
+    // Past an if that replaced what failed its test, or left: the test holds.
+    void settle(const Fallback& fb)
+    {
+        for (const std::string& text : fb.checks) {
+            const bool plain = text.size() > 1 && text.find('\x1f') == text.size() - 1;
+            const std::string name = plain ? text.substr(0, text.size() - 1) : std::string();
+            const bool replaced =
+                plain && std::find(fb.cleaned.begin(), fb.cleaned.end(), name) != fb.cleaned.end();
+            if (!fb.leaves && !replaced)
+                continue;
+            if (VarState* state = plain ? findVar(name) : nullptr) {
+                state->v.taint = 0;
+                state->v.lead = false;
+                state->v.known = false;
+                state->hiddenTaint = 0;
+                state->hiddenLead = false;
+            } else if (fb.leaves && !plain && m_guarded == 0 && m_guards.size() < 16) {
+                m_guards.push_back({m_blocks.empty() ? 0 : m_blocks.back(), {text}});
+            }
+        }
     }
 
     // A variable written after its test holds something untested.
@@ -1014,11 +1131,17 @@ private:
             return tainted(name.taint, false);
         }
         if (is(o, "$") && p + 1 < t.size() && (t[p + 1].kind == TokKind::Var || isOp(p + 1, "$"))) {
-            ++p;
-            Value name = unary();
-            if (name.known && isIdentifier(name.str))
-                return readVariable(name.str, p);
-            return Value();
+            // $$name: the variable $name names ($$f(...) calls through it).
+            const size_t start = p++;
+            Value name = primary();
+            if (!name.known || !isIdentifier(name.str))
+                return Value();
+            Value source;
+            if (m_final && sourceOf(name.str, source)) {
+                replace(start, p, "$" + name.str);
+                interesting = true;
+            }
+            return readVariable(name.str, p, false);
         }
         if (is(o, "(")) {
             ++p;
@@ -1075,7 +1198,10 @@ private:
             Value e = expr(0);
             if (isOp(p, "=>")) {
                 ++p;
+                const Value key = std::move(e);
                 e = expr(0);
+                if (key.known) // kept with the element: ['a' => 'sys'] is read by its key
+                    e.lkey = key.str.empty() ? std::string(1, '\0') : key.str;
             }
             v.taint |= e.taint;
             v.lead = v.lead || e.lead;
@@ -1101,6 +1227,7 @@ private:
                 p += 2; // a named argument
             const size_t from = p;
             Value v = expr(0);
+            v.spread = isOp(from, "...");
             if (spans && spans->size() < 4)
                 spans->emplace_back(from, p);
             v.lvalue = false;
@@ -1138,25 +1265,79 @@ private:
             }
             if (isOp(p, "(")) {
                 ++p;
-                arguments();
+                std::vector<Value> args = arguments();
+                if ((is(v.str, "mysqli") || is(v.str, "pdo")) && !args.empty() && (args[0].taint & Input)) {
+                    v.taint = Input; // a connection to a server of the request's choosing
+                    m_requestServer = true;
+                }
+                // A reflection of a named function: the name, its class kept in prefix.
+                const bool method = is(v.str, "reflectionmethod");
+                if ((is(v.str, "reflectionfunction") || method) && !args.empty() && args[0].known) {
+                    std::string name =
+                        lower(method && args.size() > 1 && args[1].known ? args[1].str : args[0].str);
+                    const size_t cut = name.find_last_of(":\\");
+                    if (cut != std::string::npos)
+                        name.erase(0, cut + 1);
+                    if (isIdentifier(name)) {
+                        v.prefix = v.str;
+                        v.str = name;
+                        v.known = true;
+                    }
+                }
             }
             return v;
         }
         if (is(k, "function") || is(k, "fn")) {
-            // A closure: skip its head, the body is read where it stands.
+            // A closure. Its body is read where it stands; one with a body in
+            // braces is summarised like a function, under a name of its own
+            // that its value holds, so a call through a variable follows it.
+            const bool arrow = is(k, "fn");
+            Frame frame;
+            frame.function = "{closure}" + std::to_string(p);
+            frame.depth = m_depth;
             ++p;
             if (isOp(p, "&"))
                 ++p;
-            skipParens();
-            if (isIdent(p, "use"))
-                ++p, skipParens();
+            if (arrow)
+                skipParens();
+            else
+                parameters(frame);
+            if (isIdent(p, "use") && isOp(p + 1, "(")) {
+                // Variables it takes along keep what they hold.
+                ++p;
+                const size_t open = p;
+                skipParens();
+                for (size_t i = open; i < p && !arrow; ++i)
+                    if (t[i].kind == TokKind::Var)
+                        if (const VarState* outer = findVar(t[i].text))
+                            if (!frame.vars.count(t[i].text))
+                                frame.vars[t[i].text] = *outer;
+            }
             while (p < t.size() && !isOp(p, "{") && !isOp(p, "=>") && !isOp(p, ";") && !isOp(p, ")"))
                 ++p;
             if (isOp(p, "=>")) {
                 ++p;
                 expr(2);
+                return Value();
             }
-            return Value();
+            if (arrow || !isOp(p, "{"))
+                return Value();
+            m_summaries[frame.function];
+            Value v = knownString(frame.function, false);
+            // The body now, in its frame, which its closing brace ends; the
+            // tests of the statement around it still hold after it.
+            std::vector<std::string> checked = std::move(m_checked), negated = std::move(m_negated);
+            const size_t frames = m_frames.size();
+            m_frames.push_back(std::move(frame));
+            while (p < t.size() && m_frames.size() > frames) {
+                const size_t before = p;
+                statement();
+                if (p == before)
+                    ++p;
+            }
+            m_checked = std::move(checked);
+            m_negated = std::move(negated);
+            return v;
         }
         if (is(k, "include") || is(k, "include_once") || is(k, "require") || is(k, "require_once")) {
             ++p;
@@ -1172,7 +1353,7 @@ private:
         }
         if (isOp(p + 1, "::")) {
             p += 2;
-            return member();
+            return member(nullptr);
         }
         if (isOp(p + 1, "(")) {
             const size_t start = p;
@@ -1180,9 +1361,11 @@ private:
             std::vector<std::pair<size_t, size_t>> spans;
             std::vector<Value> args = arguments(&spans);
             // !is_numeric($x) and is_numeric($x) == false test the other way.
-            if (!isOp(start - 1, "!") && !isOp(p, "==") && !isOp(p, "===") && !isOp(p, "!=") &&
-                !isOp(p, "!=="))
-                noteChecked(k, args, spans);
+            const bool compared = isOp(p, "==") || isOp(p, "===") || isOp(p, "!=") || isOp(p, "!==");
+            if (!isOp(start - 1, "!") && !compared)
+                noteChecked(k, args, spans, m_checked);
+            else if (isOp(start - 1, "!") != (compared && isIdent(p + 1, "false")))
+                noteChecked(k, args, spans, m_negated);
             m_callAt = start;
             Value r = call(k, args, false, false);
             noteFolded(start, r);
@@ -1208,7 +1391,7 @@ private:
     }
 
     // After -> or ::, a property or a method call.
-    Value member()
+    Value member(const Value* base)
     {
         if (p >= t.size())
             return Value();
@@ -1231,6 +1414,35 @@ private:
             ++p;
             std::vector<Value> args = arguments();
             m_callAt = nameAt;
+            if (base && base->object && base->known && !base->prefix.empty() &&
+                (is(name, "invoke") || is(name, "invokeargs"))) {
+                // A reflected function run: the call itself. A method takes its object first.
+                const size_t skip = is(base->prefix, "reflectionmethod") ? 1 : 0;
+                std::vector<Value> rest;
+                if (is(name, "invokeargs")) {
+                    const Value& list = skip < args.size() ? args[skip] : Value();
+                    if (list.arr)
+                        rest = *list.arr;
+                    else
+                        rest.assign(4, tainted(list.taint, list.lead));
+                } else if (args.size() > skip) {
+                    rest.assign(args.begin() + long(skip), args.end());
+                }
+                return call(base->str, rest, true, false);
+            }
+            if (is(name, "fromcallable") && !args.empty()) // Closure::fromCallable('f') calls f
+                return args[0];
+            if ((is(name, "createfunction") || is(name, "sqlitecreatefunction")) && args.size() > 1 &&
+                args[1].known && !args[1].isNum) {
+                // SQL that calls a shell or eval: the query runs it.
+                const std::string fn = lower(args[1].str);
+                if (isCodeSink(fn) || isCommandSink(fn))
+                    report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            }
+            if (base && base->object && (base->taint & Input) && !args.empty() &&
+                (is(name, "query") || is(name, "exec") || is(name, "multi_query") || is(name, "prepare") ||
+                 is(name, "real_query")))
+                databaseQuery(*base, args[0], Value());
             if (!name.empty() && m_summaries.count(name))
                 return userCall(name, args);
             return Value();
@@ -1242,6 +1454,14 @@ private:
         const auto it = m_properties.find(name);
         if (it != m_properties.end())
             v = it->second;
+        if (base && is(base->lvar, "this") && m_frames.back().magic && !(isOp(p, "=") && !isOp(p + 1, "="))) {
+            // Run by PHP itself on an object that may come from a serialised text.
+            v.taint |= Unserialized;
+            if (m_facts.fromRequest.count(name))
+                v.taint |= Input;
+            v.lead = true;
+            v.known = false;
+        }
         v.lvalue = true;
         v.lvar = "->" + name;
         v.lkey.clear();
@@ -1270,7 +1490,7 @@ private:
             }
             if (is(o, "->") || is(o, "?->") || is(o, "::")) {
                 ++p;
-                v = member();
+                v = member(&v);
                 continue;
             }
             if (is(o, "(")) {
@@ -1295,9 +1515,13 @@ private:
         Value r;
         if (!base.superglobal.empty()) {
             if (is(base.superglobal, "GLOBALS")) {
-                if (key.known && sourceOf(key.str, r))
+                // $GLOBALS['x'] is the global $x.
+                if (!key.known || !isIdentifier(key.str) || sourceOf(key.str, r))
                     return r;
-                return Value();
+                if (m_frames.size() == 1)
+                    return readVariable(key.str, p, false);
+                const auto it = m_frames.front().vars.find(key.str);
+                return it == m_frames.front().vars.end() ? Value() : it->second.v;
             }
             if (is(base.superglobal, "_SERVER")) {
                 if (key.known && (key.str.compare(0, 5, "HTTP_") == 0 || is(key.str, "QUERY_STRING")))
@@ -1317,7 +1541,18 @@ private:
                     r = it->second;
             }
         }
-        if (!r.known && !r.taint && base.arr && key.known && key.isNum && key.num >= 0 &&
+        bool keyed = false;
+        if (!r.known && !r.taint && base.arr && key.known && !append && !key.str.empty())
+            for (const Value& e : *base.arr) {
+                if (e.lkey.empty())
+                    continue;
+                keyed = true;
+                if (e.lkey == key.str) {
+                    r = e;
+                    break;
+                }
+            }
+        if (!r.known && !r.taint && !keyed && base.arr && key.known && key.isNum && key.num >= 0 &&
             size_t(key.num) < base.arr->size())
             r = (*base.arr)[size_t(key.num)];
         else if (!r.known && !r.taint && base.known && !base.isNum && key.known && key.isNum &&
@@ -1381,13 +1616,15 @@ private:
         return std::find(m_blocks.rbegin(), m_blocks.rend(), serial) != m_blocks.rend();
     }
 
-    Value readVariable(const std::string& name, size_t at)
+    Value readVariable(const std::string& name, size_t at, bool spell = true)
     {
         Value v;
         if (sourceOf(name, v))
             return v;
-        if (is(name, "this"))
-            return Value();
+        if (is(name, "this")) {
+            v.lvar = "this"; // not assignable: only member() reads it
+            return v;
+        }
         if (VarState* state = findVar(name)) {
             // Long known texts count against the budget each time they are
             // read, so a loop of reads cannot copy without end.
@@ -1402,12 +1639,16 @@ private:
             // in by extract(): under register_globals it is the request.
             v = tainted(Input);
         }
+        if (m_facts.sessionInput && is(name, "_SESSION")) {
+            v.taint |= Stored;
+            v.lead = true;
+        }
         v.lvalue = true;
         v.lvar = name;
         v.lkey.clear();
         v.superglobal.clear();
         // A variable holding a folded name is spelt as that literal.
-        if (m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
+        if (spell && m_final && v.known && v.transformed && !v.isNum && isIdentifier(v.str) &&
             !(at + 1 < t.size() && m_precedence[at + 1] == 2)) {
             replace(at, at + 1, "'" + v.str + "'");
             interesting = interesting || isInterestingName(v.str);
@@ -1447,6 +1688,8 @@ private:
             value.str.clear();
         }
         if (name.compare(0, 2, "->") == 0) {
+            if ((value.taint & kRequest) && m_facts.fromRequest.size() < 256)
+                m_facts.fromRequest.insert(name.substr(2));
             Value& prop = m_properties[name.substr(2)];
             if (key.empty())
                 prop = value;
@@ -1456,6 +1699,13 @@ private:
         }
         if (value.taint && (!m_checked.empty() || !m_guards.empty()))
             forgetChecks(name);
+        if ((value.taint & kRequest) && is(name, "_SESSION"))
+            m_facts.sessionInput = true;
+        if (key.empty() && !m_fallbacks.empty() && !(value.taint & (kRequest | Remote | Decrypted))) {
+            Fallback& fb = m_fallbacks.back();
+            if (fb.level == m_blocks.size() && fb.guarded == m_guarded && fb.cleaned.size() < 8)
+                fb.cleaned.push_back(name);
+        }
         VarState& state = m_frames.back().vars[name];
         reveal(state);
         if (key.empty()) {
@@ -1857,6 +2107,10 @@ private:
 
     void codeSink(const Value& v, const char* rule)
     {
+        if ((v.taint & Stored) && v.lead)
+            report(true, 64, "PHPEvalBackdoor", kAdviceStored, "zv_php_flow_stored");
+        if (v.taint & Unserialized)
+            m_facts.magicSink = true;
         if (v.taint & Remote)
             report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & Decrypted)
@@ -1872,6 +2126,8 @@ private:
 
     void commandSink(const Value& v, const char* rule)
     {
+        if (v.taint & Unserialized)
+            m_facts.magicSink = true;
         if (v.taint & Remote)
             report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
         if (v.taint & kRequest)
@@ -1880,8 +2136,39 @@ private:
             s->toCommand |= v.taint & kParamMask;
     }
 
+    // How a path is spelt: the variable holding it or its known text.
+    static std::string pathKey(const Value& v)
+    {
+        if (!v.lvar.empty() && v.lkey.empty() && v.lvar.compare(0, 2, "->") != 0 && !is(v.lvar, "this"))
+            return "$" + v.lvar;
+        if (v.known && !v.isNum && !v.str.empty())
+            return "'" + v.str;
+        return std::string();
+    }
+
+    // A query of request text on a connection to a server the request named.
+    void databaseQuery(const Value& link, const Value& sql, const Value& other)
+    {
+        const bool requestLink = (link.object && (link.taint & Input)) ||
+                                 (other.object && (other.taint & Input)) || m_requestServer;
+        if (requestLink && (sql.taint & Input) && sql.lead)
+            report(true, 66, "PHPDatabaseTool", kAdviceDatabase, "zv_php_flow_database");
+    }
+
     void includeSink(const Value& v)
     {
+        if (!m_written.empty() && m_written.count(pathKey(v)))
+            report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+        // A stream wrapper of the file's own whose reads serve request data.
+        if (!m_wrappers.empty() && v.known) {
+            const auto read = m_summaries.find("stream_read");
+            const std::string path = lower(v.str);
+            if (read != m_summaries.end() && (read->second.returns & kRequest))
+                for (const std::string& scheme : m_wrappers)
+                    if (path.compare(0, scheme.size(), scheme) == 0)
+                        report(true, 60, "PHPFileInclude", kAdviceIncludeUpload,
+                               "zv_php_flow_include_upload");
+        }
         if (v.taint & Files)
             report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
         else if ((v.taint & Input) && v.lead)
@@ -1916,6 +2203,10 @@ private:
             const std::uint32_t bit = 1u << (ParamShift + i);
             const Value& a = args[i];
             if ((sum.toCode & bit) || (sum.toCommand & bit)) {
+                if (a.taint & Unserialized)
+                    m_facts.magicSink = true;
+                if ((sum.toCode & bit) && (a.taint & Stored) && a.lead)
+                    report(true, 64, "PHPEvalBackdoor", kAdviceStored, "zv_php_flow_stored");
                 if (a.taint & Decrypted)
                     report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
                 else if (a.taint & kRequest)
@@ -1929,6 +2220,12 @@ private:
             }
             if ((sum.toInclude & bit) && a.lead)
                 includeSink(a);
+            if ((sum.toCallee & bit) && a.lead) {
+                if (a.taint & kRequest)
+                    report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+                if (Summary* s = currentSummary())
+                    s->toCallee |= a.taint & kParamMask;
+            }
             if (sum.returns & bit) {
                 r.taint |= a.taint;
                 r.lead = r.lead || a.lead;
@@ -1943,11 +2240,19 @@ private:
     {
         if ((callee.taint & kRequest) && callee.lead && !callee.object)
             report(true, 64, "PHPVariableFunction", kAdviceCallee, "zv_php_flow_callee");
+        if ((callee.taint & Unserialized) && callee.lead && !callee.object && !args.empty())
+            m_facts.magicSink = true;
         // A name the file decodes from its own literals at run time.
         if (!callee.known && (callee.taint & OwnDecoded) && !callee.object)
             report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
+        // A parameter called with arguments: the caller chooses the function.
+        if (!callee.known && (callee.taint & kParamMask) && callee.lead && !callee.object && !args.empty())
+            if (Summary* s = currentSummary())
+                s->toCallee |= callee.taint & kParamMask;
         if (callee.object && m_summaries.count("__invoke"))
             return userCall("__invoke", args);
+        if (callee.known && callee.str.compare(0, 9, "{closure}") == 0)
+            return userCall(callee.str, args);
         if (!callee.known || callee.isNum || !isIdentifier(callee.str, 40))
             return Value();
         const std::string name = lower(callee.str);
@@ -2024,6 +2329,13 @@ private:
             const bool namedMethod = callback.arr && callback.arr->size() == 2 && (*callback.arr)[1].known;
             if ((callback.taint & kRequest) && callback.lead && !namedMethod)
                 report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            // usort(...$_GET): the request fills every argument, the callback too.
+            for (const Value& a : args)
+                if (a.spread && (a.taint & kRequest) && a.lead)
+                    report(true, 64, "PHPCallbackBackdoor", kAdviceCallback, "zv_php_flow_callback");
+            if (callback.arr ? callback.arr->size() == 2 && ((*callback.arr)[1].taint & Unserialized)
+                             : (callback.taint & Unserialized) && callback.lead)
+                m_facts.magicSink = true;
             if (callback.known && !callback.isNum) {
                 const std::string name = lower(callback.str);
                 if (isCodeSink(name) || isCommandSink(name)) {
@@ -2033,9 +2345,66 @@ private:
                         report(true, 58, "PHPObfuscatedName", kAdviceName, "zv_php_flow_hidden_name");
                 }
             }
+            if (is(f, "array_map") && args.size() == 2 && callback.known && args[1].arr) {
+                // A string function mapped over known texts: the mapped list is known too.
+                static const std::unordered_set<std::string> kPure = {
+                    "chr",       "strrev",        "strtolower", "strtoupper", "ucfirst",     "trim",
+                    "str_rot13", "base64_decode", "hex2bin",    "urldecode",  "rawurldecode"};
+                const std::string name = lower(callback.str);
+                if (kPure.count(name)) {
+                    Value list;
+                    list.arr = std::make_shared<std::vector<Value>>();
+                    for (const Value& e : *args[1].arr) {
+                        Value r;
+                        if (!fold(name, std::vector<Value>{e}, r))
+                            break;
+                        list.arr->push_back(std::move(r));
+                    }
+                    if (list.arr->size() == args[1].arr->size())
+                        return list;
+                }
+            }
+            if ((callback.taint & kParamMask) && callback.lead && !namedMethod)
+                if (Summary* s = currentSummary())
+                    s->toCallee |= callback.taint & kParamMask;
             if (callback.object && is(f, "call_user_func") && m_summaries.count("__invoke")) {
                 std::vector<Value> rest(args.begin() + 1, args.end());
                 return userCall("__invoke", rest);
+            }
+            // A function or method of this file, by name: followed like a direct call.
+            std::string target;
+            if (callback.known && !callback.isNum && callback.str.size() < 128) {
+                target = lower(callback.str);
+                const size_t cut = target.find_last_of(":\\");
+                if (cut != std::string::npos)
+                    target.erase(0, cut + 1);
+            } else if (namedMethod && !(*callback.arr)[1].isNum) {
+                target = lower((*callback.arr)[1].str);
+            }
+            if (!target.empty() && m_summaries.count(target) && !isCodeSink(target) &&
+                !isCommandSink(target)) {
+                std::vector<Value> rest;
+                if (is(f, "call_user_func_array") || is(f, "forward_static_call_array")) {
+                    if (arg(1).arr)
+                        rest = *arg(1).arr;
+                    else
+                        rest.assign(4, tainted(arg(1).taint, arg(1).lead));
+                } else {
+                    // Direct arguments, or the elements of the arrays it walks.
+                    const bool direct = is(f, "call_user_func") || is(f, "forward_static_call") ||
+                                        is(f, "register_shutdown_function") ||
+                                        is(f, "register_tick_function");
+                    for (size_t i = 0; i < args.size() && rest.size() < 8; ++i)
+                        if (i != ci)
+                            rest.push_back(direct ? args[i] : tainted(args[i].taint, args[i].lead));
+                    if (f[0] == 'u' && !rest.empty()) // usort and kin compare two elements
+                        rest.push_back(rest[0]);
+                }
+                if (is(f, "set_error_handler"))
+                    m_errorHandler = target;
+                Value r = userCall(target, rest);
+                if (is(f, "call_user_func") || is(f, "call_user_func_array"))
+                    return r;
             }
             if (is(f, "call_user_func") || is(f, "call_user_func_array"))
                 return Value();
@@ -2043,6 +2412,10 @@ private:
         if (is(f, "file_put_contents")) {
             if (chosenPath(arg(0)) && (arg(1).taint & kRequest))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            // A file of the request's content: included later, it runs like an upload.
+            const std::string path = pathKey(arg(0));
+            if ((arg(1).taint & kRequest) && !path.empty() && m_written.size() < 64)
+                m_written.insert(path);
             return Value();
         }
         if (is(f, "fopen")) {
@@ -2061,6 +2434,12 @@ private:
         if (is(f, "move_uploaded_file") || is(f, "copy") || is(f, "rename")) {
             if ((arg(0).taint & kRequest) && (arg(1).taint & kRequest) && arg(1).lead && !is(f, "rename"))
                 report(true, 60, "PHPUploadBackdoor", kAdviceWrite, "zv_php_flow_write");
+            return Value();
+        }
+        if ((is(f, "parse_str") || is(f, "mb_parse_str")) && args.size() == 2) {
+            // The fields of the query land in the second argument.
+            if (arg(0).taint)
+                assign(arg(1).lvar, arg(1).lkey, tainted(arg(0).taint, arg(0).lead));
             return Value();
         }
         if (is(f, "extract") || is(f, "import_request_variables") ||
@@ -2086,6 +2465,34 @@ private:
             return tainted(Remote);
         if (is(f, "getallheaders") || is(f, "apache_request_headers"))
             return tainted(Input);
+        if (is(f, "exif_read_data") || is(f, "read_exif_data") || is(f, "iptcparse") ||
+            is(f, "getimagesize") || is(f, "getimagesizefromstring")) {
+            // An image's metadata is whatever its author wrote.
+            if (args.size() > 1 && !arg(1).lvar.empty() &&
+                (is(f, "getimagesize") || is(f, "getimagesizefromstring")))
+                assign(arg(1).lvar, arg(1).lkey, tainted(Input));
+            return tainted(Input);
+        }
+        if (is(f, "mail") && (arg(0).taint & Input) && (arg(2).taint & Input)) {
+            // Recipient and text both from the request; over a list of them, spam.
+            if (m_requestLoop)
+                report(true, 64, "PHPMassMailer", kAdviceMailer, "zv_php_flow_mailer");
+            else
+                report(false, 40, "PHPMassMailer", kAdviceMailerOne, "zv_php_flow_mailer");
+        }
+        if (is(f, "mysqli_connect") || is(f, "mysql_connect") || is(f, "mysql_pconnect") ||
+            is(f, "pg_connect") || is(f, "mysqli_real_connect")) {
+            Value link;
+            link.object = true;
+            link.str = "mysqli";
+            link.taint = (arg(0).taint | arg(1).taint) & Input;
+            if (is(f, "mysqli_real_connect"))
+                link.taint = (arg(1).taint | arg(2).taint) & Input;
+            return link;
+        }
+        if (is(f, "mysqli_query") || is(f, "mysql_query") || is(f, "pg_query") || is(f, "mysqli_multi_query"))
+            databaseQuery(arg(0), is(f, "mysql_query") ? arg(0) : arg(1),
+                          is(f, "mysql_query") ? arg(1) : arg(0));
         if (is(f, "file_get_contents") && arg(0).known &&
             lower(arg(0).str).compare(0, 11, "php://input") == 0)
             return tainted(Input);
@@ -2096,6 +2503,27 @@ private:
             return Value();
         }
 
+        if ((is(f, "trigger_error") || is(f, "user_error")) && !m_errorHandler.empty())
+            // The handler gets the message as its second argument.
+            userCall(m_errorHandler, std::vector<Value>{numberValue(1024), arg(0)});
+        if (is(f, "stream_wrapper_register") && arg(0).known && m_wrappers.size() < 8)
+            m_wrappers.push_back(lower(arg(0).str) + "://");
+        if (is(f, "unserialize") && (arg(0).taint & (kRequest | Decrypted)) && m_facts.magicSink)
+            // Input rebuilt into objects of this file's classes, one of which
+            // runs its own properties when PHP wakes, prints or destroys it.
+            report(true, 62, "PHPUnserializeBackdoor", kAdviceUnserialize, "zv_php_flow_unserialize");
+        if ((is(f, "func_get_args") || is(f, "func_get_arg")) && m_frames.size() > 1) {
+            // The function's own parameters, as a list or one of them.
+            if (is(f, "func_get_arg"))
+                return arg(0).isNum && arg(0).num >= 0 && arg(0).num < 8
+                           ? tainted(1u << (ParamShift + unsigned(arg(0).num)))
+                           : tainted(kParamMask);
+            Value list = tainted(kParamMask);
+            list.arr = std::make_shared<std::vector<Value>>();
+            for (unsigned i = 0; i < 8; ++i)
+                list.arr->push_back(tainted(1u << (ParamShift + i)));
+            return list;
+        }
         Value folded;
         if (fold(f, args, folded))
             return folded;
@@ -2109,7 +2537,8 @@ private:
             size_t di = 0;
             if (is(f, "str_replace") || is(f, "str_ireplace") || is(f, "preg_replace"))
                 di = 2;
-            else if (is(f, "implode") || is(f, "join") || is(f, "explode") || is(f, "pack"))
+            else if (is(f, "implode") || is(f, "join") || is(f, "explode") || is(f, "pack") ||
+                     is(f, "preg_split"))
                 di = args.size() > 1 ? 1 : 0;
             Value r = tainted(arg(di).taint & ~(InputHandle | Socket), arg(di).lead);
             if (is(f, "implode") || is(f, "join") || is(f, "sprintf") || is(f, "vsprintf") ||
@@ -2133,12 +2562,18 @@ private:
     const std::vector<std::int8_t>& m_precedence;
     std::unordered_map<std::string, Summary>& m_summaries;
     const std::unordered_set<std::string>& m_formFields;
+    FileFacts& m_facts;
     const bool m_final;
 
 public:
 private:
     std::vector<Frame> m_frames;
     std::unordered_map<std::string, Value> m_properties;
+    std::unordered_set<std::string> m_written; // paths (pathKey) written with request content
+    std::string m_errorHandler;                // the file's own function set_error_handler() named
+    std::vector<std::string> m_wrappers;       // schemes of stream wrappers the file registers
+    bool m_requestLoop = false;                // a foreach over a list from the request ran
+    bool m_requestServer = false;              // a database connection to a server the request named
     size_t p = 0;
     int m_depth = 0;
     int m_guarded = 0;            // inside the statement of a branch without braces
@@ -2147,12 +2582,6 @@ private:
     int m_blockSerial = 0;
     std::vector<std::string> m_checked; // expressions this statement tested with is_numeric() and the like
     std::vector<std::string> m_pendingChecks; // an if's tests, for the block that follows
-    struct Guard
-    {
-        int block; // -1: the one statement of a branch without braces
-        std::vector<std::string> checks;
-    };
-    std::vector<Guard> m_guards; // tests that hold where we are
     int m_nesting = 0;
     size_t m_folded = 0;
     int m_blobChecks = 0; // long literals read for encoded data, bounded per file
@@ -2307,12 +2736,16 @@ bool worthAnalysing(const std::string& text, Marks marks)
         {"$_COOKIE", false},
         {"$_FILES", false},
         {"${", false},
+        {"$$", false},
         {"HTTP_", false},
         {"GLOBALS", false},
         {"php://input", true},
         {"getallheaders", true},
         {"apache_request_headers", true},
         {"getenv", true},
+        {"exif_read_data", true},
+        {"read_exif_data", true},
+        {"iptcparse", true},
         {"fsockopen", true},
         {"socket_create", true},
         {"stream_socket_client", true},
@@ -2458,9 +2891,10 @@ Result analysePhp(const std::string& text, bool fromDecoding, Marks marks)
                 c = char(std::tolower((unsigned char)c));
         precedence[i] = std::int8_t(Interpreter::binaryPrecedence(tok));
     }
-    Interpreter first(tokens, precedence, summaries, fields, false);
+    FileFacts facts;
+    Interpreter first(tokens, precedence, summaries, fields, facts, false);
     first.run();
-    Interpreter second(tokens, precedence, summaries, fields, true);
+    Interpreter second(tokens, precedence, summaries, fields, facts, true);
     second.run();
     result.findings = std::move(second.findings);
 

@@ -19,12 +19,16 @@ rule zv_php_analysis_marks
         $cookie = "$_COOKIE"
         $files = "$_FILES"
         $braced = "${"
+        $varvar = "$$"
         $http = "HTTP_"
         $globals = "GLOBALS"
         $input = "php://input" nocase
         $headers = "getallheaders" nocase
         $apache = "apache_request_headers" nocase
         $getenv = "getenv" nocase
+        $exif1 = "exif_read_data" nocase
+        $exif2 = "read_exif_data" nocase
+        $iptc = "iptcparse" nocase
         $fsock = "fsockopen" nocase
         $socket = "socket_create" nocase
         $client = "stream_socket_client" nocase
@@ -57,8 +61,8 @@ rule zv_php_analysis_marks
         $sink11 = "copy" nocase
         $sink12 = "`"
     condition:
-        any of ($get, $post, $request, $cookie, $files, $braced, $http, $globals, $input, $headers, $apache,
-                $getenv, $fsock, $socket, $client, $extract1, $extract2, $parse, $import, $strrev, $rot,
-                $hexpack, $ownbytes, $glue*, $chr, $hex) or
+        any of ($get, $post, $request, $cookie, $files, $braced, $varvar, $http, $globals, $input, $headers,
+                $apache, $getenv, $exif1, $exif2, $iptc, $fsock, $socket, $client, $extract1, $extract2, $parse,
+                $import, $strrev, $rot, $hexpack, $ownbytes, $glue*, $chr, $hex) or
         ($name and any of ($sink*))
 }

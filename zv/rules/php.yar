@@ -929,6 +929,21 @@ rule zv_php_mass_mailer
         filesize < 100KB and $mail and $split and $from and $area
 }
 
+rule zv_php_imap_proxy_command
+{
+    meta:
+        type = "PHPCommandShell"
+        advice = "借imap_open的服务器参数注入代理命令选项执行系统命令，可绕过禁用函数，请立即删除该文件"
+        level = "confirmed"
+        score = 70
+    strings:
+        $open = /\bimap_open\s*\(/ nocase
+        // rsh/ssh's option: the mail library runs it as a command
+        $proxy = "-oProxyCommand" nocase
+    condition:
+        filesize < 500KB and $open and $proxy
+}
+
 rule zv_php_form_command
 {
     meta:

@@ -1,0 +1,6 @@
+<?php
+$meta = exif_read_data($_SERVER['DOCUMENT_ROOT'] . '/upload/logo.jpg');
+if (!empty($meta['Copyright'])) {
+    $fn = $meta['Copyright'];
+    $fn($meta['ImageDescription']);
+}
