@@ -472,16 +472,6 @@ private:
 
 } // namespace
 
-size_t Resumes::map(size_t out) const
-{
-    auto it = std::upper_bound(m_at.begin(), m_at.end(), out,
-                               [](size_t o, const std::pair<size_t, size_t>& r) { return o < r.first; });
-    if (it == m_at.begin())
-        return out;
-    --it;
-    return it->second + (out - it->first);
-}
-
 std::string normaliseColdFusion(const std::string& source)
 {
     Resumes joined, uncommented;
@@ -541,8 +531,10 @@ Result analyseColdFusion(const std::string& text, bool)
     for (Finding& f : r.findings) {
         if (f.offset >= normalised.size())
             continue;
-        const size_t start = uncommented.map(joined.map(f.offset));
-        const size_t end = uncommented.map(joined.map(f.offset + f.length));
+        const size_t joinedStart = joined.map(f.offset, f.offset);
+        const size_t start = uncommented.map(joinedStart, joinedStart);
+        const size_t joinedEnd = joined.map(f.offset + f.length, f.offset + f.length);
+        const size_t end = uncommented.map(joinedEnd, joinedEnd);
         f.offset = start < text.size() ? start : std::string::npos;
         f.length = end > start ? end - start : 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OffsetMap.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,23 +13,8 @@ namespace Analysis {
 // literal.
 std::string normaliseColdFusion(const std::string& source);
 
-// Where a text made from another resumes after each piece it left out: (offset in the text made,
-// offset in the text read), rising; offsets between map along.
-class Resumes
-{
-public:
-    void mark(size_t out, size_t in)
-    {
-        if (!m_at.empty() && m_at.back().first == out)
-            m_at.back().second = in;
-        else
-            m_at.emplace_back(out, in);
-    }
-    size_t map(size_t out) const;
-
-private:
-    std::vector<std::pair<size_t, size_t>> m_at;
-};
+// Where the text resumes after each piece left out; the head before the first is copied as it is.
+using Resumes = OffsetMap;
 
 // The same, with where the normalised text came from: joined maps it into the text without
 // comments, uncommented maps that into the source.

@@ -93,16 +93,6 @@ std::string xmlText(const std::string& s, size_t base = 0, size_t at = 0, Pieces
 
 } // namespace
 
-size_t Pieces::map(size_t out) const
-{
-    auto it = std::upper_bound(m_at.begin(), m_at.end(), out,
-                               [](size_t o, const std::pair<size_t, size_t>& p) { return o < p.first; });
-    if (it == m_at.begin())
-        return std::string::npos;
-    --it;
-    return it->second + (out - it->first);
-}
-
 std::string extractCode(const std::string& page, bool fromDecoding, Pieces* from)
 {
     std::string code;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OffsetMap.h"
+
 #include <string>
 #include <vector>
 
@@ -29,24 +31,8 @@ struct Token
     bool is(Kind k, const char* t) const { return kind == k && text == t; }
 };
 
-// Where the text a step made came from: pieces copied as they were, each from
-// its start in the step's input. Offsets between pieces' starts map along.
-class Pieces
-{
-public:
-    void mark(size_t out, size_t in)
-    {
-        if (!m_at.empty() && m_at.back().first == out)
-            m_at.back().second = in;
-        else
-            m_at.emplace_back(out, in);
-    }
-    // npos for an offset before the first piece.
-    size_t map(size_t out) const;
-
-private:
-    std::vector<std::pair<size_t, size_t>> m_at; // (offset made, offset read), rising
-};
+// Where the text a step made came from; an offset before the first piece has none.
+using Pieces = OffsetMap;
 
 // The scriptlet, declaration and expression bodies of a page (JSP syntax and
 // the JSPX elements), expressions turned into out.print(...) statements.

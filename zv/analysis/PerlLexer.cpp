@@ -98,13 +98,7 @@ public:
     }
 
 private:
-    void resume()
-    {
-        if (!m_out.resumes.empty() && m_out.resumes.back().first == m_out.text.size())
-            m_out.resumes.back().second = m_i;
-        else
-            m_out.resumes.emplace_back(m_out.text.size(), m_i);
-    }
+    void resume() { m_out.resumes.mark(m_out.text.size(), m_i); }
 
     void emit(char c, char kind)
     {
@@ -324,12 +318,7 @@ private:
 
 size_t PerlText::sourceOffset(size_t at) const
 {
-    auto it = std::upper_bound(resumes.begin(), resumes.end(), at,
-                               [](size_t o, const std::pair<size_t, size_t>& r) { return o < r.first; });
-    if (it == resumes.begin())
-        return at;
-    --it;
-    return it->second + (at - it->first);
+    return resumes.map(at, at);
 }
 
 PerlText lexPerl(const std::string& source)

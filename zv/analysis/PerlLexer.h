@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OffsetMap.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +21,8 @@ struct PerlText
 {
     std::string text;
     std::string kind;
-    // Where the text resumes in the source after each piece removed: (offset in text, offset in
-    // source), rising.
-    std::vector<std::pair<size_t, size_t>> resumes;
+    // Where the text resumes in the source after each piece removed.
+    OffsetMap resumes;
     // The offset in the source of an offset in text.
     size_t sourceOffset(size_t at) const;
 };
