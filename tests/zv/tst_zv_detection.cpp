@@ -444,6 +444,12 @@ void TestZvDetection::detection_data()
         {"site/cfm_r4_remote_write_script.cfc", "b:CFMUploadBackdoor", "b:CFMUploadBackdoor"},
         {"site/benign_r4_remote_notes.cfc", "-", "-"},
         {"site/cfm_r4_http_dropper.cfm", "b:CFMRemoteDropper", "b:CFMRemoteDropper"},
+        {"site/cfm_r5_remote_evaluate.cfc", "b:CFMEvalBackdoor", "b:CFMEvalBackdoor"},
+        {"site/aspx_r5_state_deserialize.ashx", "b:ASPXDeserializeBackdoor", "b:ASPXDeserializeBackdoor"},
+        {"site/aspx_r5_xaml.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
+        {"site/aspx_r5_encoded_type.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
+        {"site/benign_r5_pool_recycle.aspx", "-", "-"},
+        {"site/benign_r5_admin_actions.php", "-", "-"},
         {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language

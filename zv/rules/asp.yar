@@ -89,7 +89,7 @@ rule zv_aspx_process_shell
         $p1 = /ProcessStartInfo\s*\(/
         $p2 = /Process\s*\.\s*Start\s*\(/
         $p3 = /\.\s*StartInfo\s*\.\s*FileName/
-        $cmd1 = /cmd\.exe\b/ nocase // not cmd.ExecuteReader()
+        $cmd1 = /\bcmd\.exe\b/ nocase // not cmd.ExecuteReader(), not appcmd.exe
         $cmd2 = "/bin/sh"
         $cmd3 = /"\/c\s*"/ nocase
         $cmd4 = "powershell" nocase
@@ -376,9 +376,12 @@ rule zv_aspx_deserialize_request
     strings:
         $fmt = /\b(BinaryFormatter|LosFormatter|ObjectStateFormatter|SoapFormatter|NetDataContractSerializer)\b/
         $de = /\.\s*(Deserialize|ReadObject)\s*\(\s*[^;\r\n]{0,120}\bRequest\s*(\.\s*(Form|QueryString|Params|Item|Cookies|Headers|InputStream|Files|BinaryRead))?\s*[\[\(\.]/
+        // the request's bytes put in a stream first, then that stream deserialised
+        $stream = /new\s+(System\s*\.\s*IO\s*\.\s*)?MemoryStream\s*\(\s*(System\s*\.\s*)?Convert\s*\.\s*FromBase64String\s*\(\s*(\w+\s*\.\s*)?Request\s*(\.\s*(Form|QueryString|Params|Item|Cookies|Headers))?\s*\[/
+        $de_any = /\.\s*Deserialize\s*\(\s*\w+\s*\)/
         $persist = "LoadPageStateFromPersistenceMedium"
     condition:
-        $fmt and $de and not $persist
+        $fmt and ($de or ($stream and $de_any)) and not $persist
 }
 
 // XslCompiledTransform with script blocks switched on and the stylesheet
@@ -414,6 +417,24 @@ rule zv_aspx_reflection_process
         $named = /GetType\s*\(\s*"System\s*\.\s*Diagnostics\s*\.\s*Process[",]/
         $start1 = /GetMethod\s*\(\s*"Start"/
         $start2 = /InvokeMember\s*\(\s*"Start"/
+        // the type's name decoded at run time
+        $decoded = /GetType\s*\(\s*[^;]{0,40}\b(FromBase64String|GetString)\b|Type\s*\.\s*GetType\s*\(\s*\w+\s*[,)+]/
+        $invoke = /\.\s*Invoke\s*\(/
     condition:
-        ($pieces or $named) and ($start1 or $start2) and zv_asp_request_input
+        (($pieces or $named) and ($start1 or $start2) and zv_asp_request_input) or
+        ($decoded and $start1 and $invoke and zv_asp_request_input and filesize < 20KB)
+}
+
+// XAML read from the request: an ObjectDataProvider in it starts any process.
+rule zv_aspx_xaml_request
+{
+    meta:
+        type = "ASPXProcessShell"
+        advice = "解析外部提交的XAML，可借其中对象启动任意进程的ASPX后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $xaml = /XamlReader\s*\.\s*(Parse|Load)\s*\(\s*[^;\r\n]{0,80}\bRequest\s*(\.\s*(Form|QueryString|Params|Item|Cookies|Headers|InputStream))?\s*[\[\(\.]/
+    condition:
+        $xaml
 }

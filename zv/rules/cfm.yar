@@ -100,6 +100,22 @@ rule zv_cfm_file_manager
 
 // A component method anyone can call over HTTP (access="remote") that writes
 // or uploads a file whose whole path and content the caller passes in.
+// A remotely callable component method that evaluates what its caller sends.
+rule zv_cfm_remote_evaluate
+{
+    meta:
+        type = "CFMEvalBackdoor"
+        advice = "可被远程调用、把调用者提交的内容当作代码执行的ColdFusion组件后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $remote_tag = /<cffunction\b[^>]{0,300}\baccess\s*=\s*["']?remote\b/ nocase
+        $remote_script = /\bremote\s+(\w+\s+)?function\s+\w+\s*\(/ nocase
+        $eval = /\b(evaluate|precisionEvaluate)\s*\(\s*[^;>]{0,80}\barguments\s*[.\[]/ nocase
+    condition:
+        any of ($remote*) and $eval
+}
+
 rule zv_cfm_remote_file_write
 {
     meta:

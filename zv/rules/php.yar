@@ -643,7 +643,8 @@ rule zv_php_tiny_command
         score = 86
     strings:
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
-        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*\$\w+/ nocase
+        // the variable itself, not an entry of a table of fixed commands: exec($allowed[$action])
+        $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\$\w+\s*[,).]|\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{])/ nocase
     condition:
         filesize < 2KB and $in and $exec_var
 }
