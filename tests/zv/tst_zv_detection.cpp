@@ -450,6 +450,12 @@ void TestZvDetection::detection_data()
         {"site/aspx_r5_encoded_type.aspx", "b:ASPXProcessShell", "b:ASPXProcessShell"},
         {"site/benign_r5_pool_recycle.aspx", "-", "-"},
         {"site/benign_r5_admin_actions.php", "-", "-"},
+        {"site/aspx_r5_upload_root.aspx", "s:ASPXUploader", "s:ASPXUploader"},
+        {"site/jsp_r5_upload_root.jsp", "s:JSPUploader", "s:JSPUploader"},
+        {"site/cfm_r5_upload_here.cfm", "s:CFMUploader", "s:CFMUploader"},
+        {"site/benign_r5_avatar_upload.aspx", "-", "-"},
+        {"site/benign_r5_report_upload.jsp", "-", "-"},
+        {"site/benign_r5_logo_upload.cfm", "-", "-"},
         {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language

@@ -283,10 +283,12 @@ rule zv_aspx_upload_beside
         score = 45
     strings:
         $here = /Request\s*\.\s*PhysicalPath/
+        // the site's root or the page's own folder, not a folder of uploads
+        $root = /MapPath\s*\(\s*"(~?\/|\.\/?)?"\s*\)\s*\+\s*(Path\s*\.\s*GetFileName\s*\(\s*)?\w{1,40}\s*\.\s*(PostedFile\s*\.\s*)?FileName\b/
         $name = /GetFileName\s*\(\s*\w{1,40}\s*\.\s*FileName\s*\)/
         $save = /new\s+FileStream\s*\(|\.\s*SaveAs\s*\(/
     condition:
-        $here and $name and $save
+        (($here and $name) or $root) and $save
 }
 
 // The shell objects reached by class id instead of name: GetObject("new:

@@ -84,6 +84,23 @@ rule zv_cfm_upload_request
         $upload or $upload2 or ($write and $output)
 }
 
+// An upload kept under the sender's name in the page's own folder, with no
+// list of accepted types: the sender can put a page there and open it.
+rule zv_cfm_upload_here
+{
+    meta:
+        type = "CFMUploader"
+        advice = "把上传文件按原名保存到页面所在目录的页面，可被用来上传木马，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $here = /<cffile\b[^>]{0,300}\baction\s*=\s*["']?upload\b[^>]{0,300}\bdestination\s*=\s*["']#\s*(expandPath\s*\(\s*["']\.?\/?["']\s*\)|getDirectoryFromPath\s*\(\s*getCurrentTemplatePath\s*\(\s*\)\s*\))\s*#["'][^>]{0,300}>/ nocase
+        $here2 = /<cffile\b[^>]{0,300}\bdestination\s*=\s*["']#\s*(expandPath\s*\(\s*["']\.?\/?["']\s*\)|getDirectoryFromPath\s*\(\s*getCurrentTemplatePath\s*\(\s*\)\s*\))\s*#["'][^>]{0,300}\baction\s*=\s*["']?upload\b[^>]{0,300}>/ nocase
+        $accept = /<cffile\b[^>]{0,600}\baccept\s*=/ nocase
+    condition:
+        ($here or $here2) and not $accept
+}
+
 rule zv_cfm_file_manager
 {
     meta:

@@ -126,6 +126,22 @@ rule zv_jsp_upload_writer
         $out and $content
 }
 
+// An upload kept under the name its sender gave, in the application's root:
+// the sender can put a page there and open it.
+rule zv_jsp_upload_root
+{
+    meta:
+        type = "JSPUploader"
+        advice = "把上传文件按原名保存到网站根目录的页面，可被用来上传木马，请人工核查"
+        level = "suspicious"
+        score = 45
+    strings:
+        $root = /new\s+(java\.io\.)?File\s*\(\s*(application|getServletContext\s*\(\s*\)|request\s*\.\s*getServletContext\s*\(\s*\))\s*\.\s*getRealPath\s*\(\s*"(\/|\.\/?)?"\s*\)\s*(,|\+\s*("\/"\s*\+\s*)?)\s*\w{1,40}\s*\.\s*(getName|getSubmittedFileName)\s*\(\s*\)/
+        $write = /\.\s*write\s*\(\s*\w{1,40}\s*\)/
+    condition:
+        $root and $write
+}
+
 rule zv_jsp_unicode_escaped
 {
     meta:
