@@ -97,6 +97,24 @@ rule zv_perl_cmd_request
         any of them
 }
 
+// A shell started with its input on a pipe the script writes to (open2/open3,
+// open "| sh") in a script that reads the request: whatever the page prints
+// there runs as commands.
+rule zv_perl_shell_pipe_request
+{
+    meta:
+        type = "PerlCmdShell"
+        advice = "把网页提交的内容写入系统Shell执行的Perl木马，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $open23 = /\bopen[23]\s*\([^;]{0,80},\s*["'](\/bin\/|\/usr\/bin\/)?(ba|z|k|c)?sh["']\s*\)/
+        $pipe = /\bopen\s*\(?\s*[^;]{0,40}["']\|\s*(\/bin\/|\/usr\/bin\/)?(ba|z|k)?sh\s*["']/
+        $pipe3 = /\bopen\s*\(?\s*[^;]{0,40},\s*["']\|-["']\s*,\s*["'](\/bin\/|\/usr\/bin\/)?(ba|z|k)?sh["']\s*\)/
+    condition:
+        any of them and zv_perl_web_input
+}
+
 rule zv_perl_eval_request
 {
     meta:
