@@ -213,6 +213,16 @@ void TestZvPhpAnalysis::flows_data()
         << "zv_php_flow_command";
     QTest::newRow("extract") << QByteArray("<?php extract($_REQUEST); if (isset($x)) { eval($x); }")
                              << "zv_php_flow_eval";
+    QTest::newRow("request fields made variables by name")
+        << QByteArray(
+               "<?php foreach (explode(' ', 'cmd dir') as $n) { if (isset($_POST[$n])) $$n = $_POST[$n]; }\n"
+               "if ($cmd) { system($cmd); }")
+        << "zv_php_flow_command";
+    QTest::newRow("settings made variables by name")
+        << QByteArray("<?php foreach ($settings as $n => $v) { $$n = $v; }\n"
+                      "foreach (array('title', 'body') as $n) { $$n = htmlspecialchars($_POST[$n]); }\n"
+                      "if ($cmd) { system($cmd); }")
+        << "-";
     QTest::newRow("commands from a socket") << QByteArray("<?php $s = fsockopen($host, 4444); while ($l = "
                                                           "fgets($s, 1024)) { fputs($s, shell_exec($l)); }")
                                             << "zv_php_flow_remote";

@@ -62,6 +62,7 @@ enum Taint : std::uint32_t
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
 constexpr std::uint32_t kRequest = Input | Files;
+const std::string kAnyVariable = "$"; // the target of $$name when the name is not known
 
 struct Value
 {
@@ -1134,8 +1135,13 @@ private:
             // $$name: the variable $name names ($$f(...) calls through it).
             const size_t start = p++;
             Value name = primary();
-            if (!name.known || !isIdentifier(name.str))
-                return Value();
+            if (!name.known || !isIdentifier(name.str)) {
+                // A variable named at run time: written, it may be any of them.
+                Value any;
+                any.lvalue = true;
+                any.lvar = kAnyVariable;
+                return any;
+            }
             Value source;
             if (m_final && sourceOf(name.str, source)) {
                 replace(start, p, "$" + name.str);
@@ -1677,6 +1683,12 @@ private:
     {
         if (name.empty())
             return;
+        if (name == kAnyVariable) {
+            // foreach ($names as $n) $$n = $_POST[$n]: register_globals by hand, like extract().
+            if (value.taint & kRequest)
+                m_frames.back().inputVariables = true;
+            return;
+        }
         value.lvalue = false;
         value.lvar.clear();
         value.lkey.clear();
@@ -2139,7 +2151,8 @@ private:
     // How a path is spelt: the variable holding it or its known text.
     static std::string pathKey(const Value& v)
     {
-        if (!v.lvar.empty() && v.lkey.empty() && v.lvar.compare(0, 2, "->") != 0 && !is(v.lvar, "this"))
+        if (!v.lvar.empty() && v.lkey.empty() && v.lvar.compare(0, 2, "->") != 0 && !is(v.lvar, "this") &&
+            v.lvar != kAnyVariable)
             return "$" + v.lvar;
         if (v.known && !v.isNum && !v.str.empty())
             return "'" + v.str;
