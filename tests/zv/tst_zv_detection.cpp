@@ -458,6 +458,7 @@ void TestZvDetection::detection_data()
         {"site/benign_r5_logo_upload.cfm", "-", "-"},
         {"site/perl_r5_shell_pipe.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
         {"site/benign_r5_sign_message.cgi", "-", "-"},
+        {"site/benign_r6_thumbnail.php", "-", "-"},
         {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language

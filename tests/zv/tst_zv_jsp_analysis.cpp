@@ -113,6 +113,17 @@ void TestZvJspAnalysis::trace_data()
          "b:JSPCmdShell"},
         {"exec of a fixed command",
          "String v = request.getParameter(\"v\"); Runtime.getRuntime().exec(\"uptime\");", ""},
+        {"fixed tool given the request's argument",
+         "String id = request.getParameter(\"id\");"
+         "new ProcessBuilder(\"/usr/bin/wkhtmltopdf\", \"--quiet\", \"/srv/in/\" + id + \".html\").start();",
+         ""},
+        {"shell given the request's argument",
+         "String c = request.getParameter(\"c\"); new ProcessBuilder(\"cmd.exe\", \"/c\", c).start();",
+         "b:JSPCmdShell"},
+        {"shell by its path given the request's argument",
+         "String c = request.getParameter(\"c\"); Runtime.getRuntime().exec(new String[] {\"/bin/sh\", "
+         "\"-c\", c});",
+         "b:JSPCmdShell"},
         {"exec in the page's own method",
          "%><%! void run(String s) throws Exception { Runtime rt = Runtime.getRuntime(); rt.exec(s); } %><%"
          "run(request.getHeader(\"X-C\"));",

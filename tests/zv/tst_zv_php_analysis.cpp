@@ -389,6 +389,11 @@ void TestZvPhpAnalysis::flows_data()
         << "-";
     QTest::newRow("validated page include")
         << QByteArray("<?php $page = basename($_GET['p']); include 'pages/' . $page . '.php';") << "-";
+    QTest::newRow("small page escaping what it runs")
+        << QByteArray("<?php $n = basename($_GET['img']); $cmd = '/usr/bin/convert ' . "
+                      "escapeshellarg('/srv/up/' . $n)"
+                      " . ' -thumbnail 64x ' . escapeshellarg('/srv/th/' . $n); exec($cmd, $o, $rc);")
+        << "-";
     QTest::newRow("escaped command argument")
         << QByteArray("<?php system('ls -l ' . escapeshellarg($_GET['d']));") << "-";
     QTest::newRow("harmless callback")

@@ -237,6 +237,14 @@ void TestZvScriptAnalysis::coldFusionFlow_data()
                "<cfhttp url=\"#url.feed#\" method=\"get\" result=\"r\"><cfoutput>#r.fileContent#</cfoutput>")
         << "-";
     QTest::newRow("constant evaluate") << QByteArray("<cfset n = evaluate(\"1 + 2\")>") << "-";
+    QTest::newRow("fixed tool given the request's year")
+        << QByteArray(
+               "<cfexecute name=\"/usr/local/bin/report\" arguments=\"--year #url.year#\" timeout=\"9\">")
+        << "-";
+    QTest::newRow("shell given the request's words")
+        << QByteArray(
+               "<cfexecute name=\"c:\\windows\\system32\\cmd.exe\" arguments=\"/c #form.c#\" timeout=\"9\">")
+        << "CFMCmdShell";
 }
 
 void TestZvScriptAnalysis::coldFusionFlow()

@@ -14,6 +14,21 @@ namespace Analysis {
 
 namespace {
 
+// cmd.exe, /bin/sh, powershell and the like: a program that runs whatever words it is given.
+bool namesShell(std::string program)
+{
+    const size_t slash = program.find_last_of("/\\");
+    if (slash != std::string::npos)
+        program.erase(0, slash + 1);
+    for (char& c : program)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* shell : {"cmd", "cmd.exe", "sh", "bash", "zsh", "ksh", "dash", "csh", "powershell",
+                              "powershell.exe", "pwsh", "pwsh.exe"})
+        if (program == shell)
+            return true;
+    return false;
+}
+
 bool isName(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
@@ -290,7 +305,10 @@ private:
         if (!m_sinks)
             return;
         if (tag == "execute") {
-            if (attributeTainted(b, e, "name") || attributeTainted(b, e, "arguments"))
+            // The request's words as arguments of a fixed tool are a report's year, not a command;
+            // as arguments of a shell they are one.
+            if (attributeTainted(b, e, "name") ||
+                (attributeTainted(b, e, "arguments") && namesShell(attributeText(b, e, "name"))))
                 set(m_cmd, m_cmdAt, m_tagAt);
         } else if (tag == "file") {
             const std::string action = attributeText(b, e, "action");

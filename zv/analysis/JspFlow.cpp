@@ -559,12 +559,29 @@ private:
                 return k < args.size() && tainted(args[k].first, args[k].second);
             };
 
-            if (argsTainted) {
+            // new ProcessBuilder("/usr/bin/tool", "--page", id): the request only gives a fixed
+            // program its arguments, as a list that no shell reads.
+            auto fixedProgram = [&] {
+                if (args.size() < 2 || args[0].second != args[0].first + 1 ||
+                    m_t[args[0].first].kind != Token::String)
+                    return false;
+                std::string program = m_t[args[0].first].text;
+                program = program.substr(
+                    program.find_last_of("/\\") == std::string::npos ? 0 : program.find_last_of("/\\") + 1);
+                for (char& c : program)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                return !program.empty() &&
+                       !oneOf(program, {"sh", "bash", "zsh", "ksh", "dash", "csh", "cmd", "cmd.exe",
+                                        "powershell", "powershell.exe", "pwsh"});
+            };
+            if (argsTainted && !fixedProgram()) {
                 if (isMember && name == "exec" &&
                     (spanHas(recvStart, i, {"getRuntime"}) || m_runtimeVars.count(recv) || has("Runtime")))
                     set(exec, execAt);
                 if (isNew && name == "ProcessBuilder")
                     set(exec, execAt);
+            }
+            if (argsTainted) {
                 if (isMember && name == "command" && has("ProcessBuilder"))
                     set(exec, execAt);
                 if (oneOf(name, {"forName", "loadClass"}))

@@ -20,10 +20,13 @@ rule zv_cfm_execute_request
         level = "confirmed"
         score = 90
     strings:
-        $tag = /<cfexecute\b[^>]{0,300}\b(name|arguments)\s*=\s*["']?[^"'>]{0,40}#\s*(form|url|cookie)\s*[.\[]/ nocase
+        $name = /<cfexecute\b[^>]{0,300}\bname\s*=\s*["']?[^"'>]{0,40}#\s*(form|url|cookie)\s*[.\[]/ nocase
+        // the request's words as arguments count only for a shell: a fixed tool given a year is a report
+        $args = /<cfexecute\b[^>]{0,300}\barguments\s*=\s*["']?[^"'>]{0,40}#\s*(form|url|cookie)\s*[.\[]/ nocase
+        $shell = /<cfexecute\b[^>]{0,300}\bname\s*=\s*["'][^"'>]{0,60}\b(cmd(\.exe)?|\/bin\/(ba|z|k|c)?sh|bash|powershell(\.exe)?)["']/ nocase
         $script = /\bcfexecute\s*\([^)]{0,200}\b(name|arguments)\s*=\s*(form|url)\s*[.\[]/ nocase
     condition:
-        any of them
+        $name or ($args and $shell) or $script
 }
 
 rule zv_cfm_java_runtime

@@ -645,8 +645,10 @@ rule zv_php_tiny_command
         $in = /\$\w{1,20}\s*=\s*@?\s*(\w{1,20}\s*\(\s*)?(\$_(GET|POST|REQUEST|COOKIE)\s*[\[{]|\$_SERVER\s*\[\s*['"]HTTP_)/ nocase
         // the variable itself, not an entry of a table of fixed commands: exec($allowed[$action])
         $exec_var = /[^>\w](system|passthru|shell_exec|exec|popen|proc_open|pcntl_exec)\s*\(\s*@?\s*(\$\w+\s*[,).]|\$_(GET|POST|REQUEST|COOKIE|SERVER)\s*[\[{])/ nocase
+        // a small page that escapes what it hands the shell is a tool, not a shell
+        $escaped = /\bescapeshell(arg|cmd)\s*\(/ nocase
     condition:
-        filesize < 2KB and $in and $exec_var
+        filesize < 2KB and $in and $exec_var and not $escaped
 }
 
 rule zv_php_script_writer
