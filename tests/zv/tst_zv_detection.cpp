@@ -459,6 +459,12 @@ void TestZvDetection::detection_data()
         {"site/perl_r5_shell_pipe.cgi", "b:PerlCmdShell", "b:PerlCmdShell"},
         {"site/benign_r5_sign_message.cgi", "-", "-"},
         {"site/benign_r6_thumbnail.php", "-", "-"},
+        {"site/asp_r6_remote_loader.asp", "b:ASPRemoteLoader", "b:ASPRemoteLoader"},
+        {"site/aspx_r6_remote_assembly.aspx", "b:ASPXRemoteLoader", "b:ASPXRemoteLoader"},
+        {"site/cfm_r6_remote_loader.cfm", "b:CFMRemoteLoader", "b:CFMRemoteLoader"},
+        {"site/benign_r6_news_box.asp", "-", "-"},
+        {"site/benign_r6_mirror.aspx", "-", "-"},
+        {"site/benign_r6_rates.cfm", "-", "-"},
         {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language

@@ -58,6 +58,7 @@ enum Taint : std::uint32_t
     OwnDecoded = 256,   // literals run through the file's own byte decoder (chr/ord)
     Unserialized = 512, // an object's own property read in a magic method: whoever serialised it chose it
     Stored = 1024,      // the session, where the file keeps request data for a later request
+    Fetched = 2048,     // downloaded from an address the file names (http://, ftp://)
     ParamShift = 16,    // bit 16 + i: the function's parameter i
 };
 constexpr std::uint32_t kParamMask = 0xFFu << ParamShift;
@@ -490,6 +491,7 @@ const char* const kAdviceCallee = "把外部提交的内容当作函数名调用
 const char* const kAdviceCallback = "以回调函数执行外部提交的内容，属于隐藏后门，请立即删除该文件";
 const char* const kAdviceName = "用拼接或编码隐藏危险函数名后调用，属于混淆后门，请立即删除该文件";
 const char* const kAdviceWrapper = "外部提交的内容经自定义函数转交给代码或命令执行，请立即删除该文件";
+const char* const kAdviceFetched = "从远程服务器下载代码后执行的加载器后门，请立即删除该文件";
 const char* const kAdviceLoader = "解密外部提交的载荷后执行，属于加密通信的后门工具，请立即删除该文件";
 const char* const kAdviceWrite = "按外部提交的文件名写入外部提交的内容，可植入任意脚本，请立即删除该文件";
 const char* const kAdviceInclude = "直接包含外部提交的文件路径，可执行任意上传的代码，请人工核查";
@@ -1723,7 +1725,8 @@ private:
         if (key.empty()) {
             // Inside a block the old value may survive: its origin stays.
             const int base = m_frames.size() > 1 ? m_frames.back().depth + 1 : 0;
-            const bool replacesInput = (state.v.taint & (kRequest | Remote)) && !(value.taint & kRequest);
+            const bool replacesInput =
+                (state.v.taint & (kRequest | Remote | Fetched)) && !(value.taint & kRequest);
             if (replacesInput && m_guarded > 0) {
                 value.taint |= state.v.taint;
                 value.lead = value.lead || state.v.lead;
@@ -2125,6 +2128,8 @@ private:
             m_facts.magicSink = true;
         if (v.taint & Remote)
             report(true, 65, "PHPReverseShell", kAdviceRemote, "zv_php_flow_remote");
+        if (v.taint & Fetched)
+            report(true, 64, "PHPRemoteLoader", kAdviceFetched, "zv_php_flow_fetched");
         if (v.taint & Decrypted)
             report(true, 68, "PHPEncryptedLoader", kAdviceLoader, "zv_php_flow_loader");
         else if (v.taint & kRequest)
@@ -2172,6 +2177,8 @@ private:
     {
         if (!m_written.empty() && m_written.count(pathKey(v)))
             report(true, 60, "PHPFileInclude", kAdviceIncludeUpload, "zv_php_flow_include_upload");
+        if (!m_fetched.empty() && m_fetched.count(pathKey(v)))
+            report(true, 64, "PHPRemoteLoader", kAdviceFetched, "zv_php_flow_fetched");
         // A stream wrapper of the file's own whose reads serve request data.
         if (!m_wrappers.empty() && v.known) {
             const auto read = m_summaries.find("stream_read");
@@ -2429,6 +2436,8 @@ private:
             const std::string path = pathKey(arg(0));
             if ((arg(1).taint & kRequest) && !path.empty() && m_written.size() < 64)
                 m_written.insert(path);
+            if ((arg(1).taint & Fetched) && !path.empty() && m_fetched.size() < 64)
+                m_fetched.insert(path);
             return Value();
         }
         if (is(f, "fopen")) {
@@ -2509,6 +2518,16 @@ private:
         if (is(f, "file_get_contents") && arg(0).known &&
             lower(arg(0).str).compare(0, 11, "php://input") == 0)
             return tainted(Input);
+        // Code kept on another server: the file is only its loader.
+        if ((is(f, "file_get_contents") || is(f, "file") || is(f, "curl_init")) && arg(0).known &&
+            !arg(0).isNum) {
+            const std::string url = lower(arg(0).str);
+            if (url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0 ||
+                url.compare(0, 6, "ftp://") == 0)
+                return tainted(Fetched);
+        }
+        if (is(f, "curl_exec"))
+            return tainted(arg(0).taint & Fetched);
         if (is(f, "openssl_decrypt") || is(f, "mcrypt_decrypt") || is(f, "sodium_crypto_secretbox_open")) {
             const Value& data = is(f, "mcrypt_decrypt") ? arg(2) : arg(0);
             if (data.taint & Input)
@@ -2583,6 +2602,7 @@ private:
     std::vector<Frame> m_frames;
     std::unordered_map<std::string, Value> m_properties;
     std::unordered_set<std::string> m_written; // paths (pathKey) written with request content
+    std::unordered_set<std::string> m_fetched; // paths (pathKey) written with downloaded content
     std::string m_errorHandler;                // the file's own function set_error_handler() named
     std::vector<std::string> m_wrappers;       // schemes of stream wrappers the file registers
     bool m_requestLoop = false;                // a foreach over a list from the request ran
@@ -2783,6 +2803,7 @@ bool worthAnalysing(const std::string& text, Marks marks)
                                          "file_put_contents",
                                          "move_uploaded_file",
                                          "copy"};
+    constexpr int kEvalSink = 4, kAssertSink = 5; // their places above
     // Pieces glued end to end, chr() chains and \x runs: the last position
     // of each and how many came close together.
     struct Dense
@@ -2822,6 +2843,7 @@ bool worthAnalysing(const std::string& text, Marks marks)
             add(kSinks[k][0], true, 2, int(k));
         add('`', false, 2, -1);
         add('n', true, 3, 0);
+        add('f', true, 4, 0);
         for (int c = 0; c < 256; ++c)
             tb.inWord[c] = tb.encoded[c] && (std::isalpha(c) || tb.at[c].empty());
         return tb;
@@ -2829,7 +2851,7 @@ bool worthAnalysing(const std::string& text, Marks marks)
 
     const size_t n = text.size();
     const char* d = text.data();
-    bool sawName = false, sawSink = false;
+    bool sawName = false, sawSink = false, sawFetch = false, sawEval = false;
     size_t run = 0;
     auto matches = [&](size_t i, const char* needle, bool anyCase) {
         if (i + 1 >= n || (anyCase ? (d[i + 1] | 32) != needle[1] : d[i + 1] != needle[1]))
@@ -2868,13 +2890,17 @@ bool worthAnalysing(const std::string& text, Marks marks)
                     return true;
                 m.last = i;
             } else if (kind == 2) {
-                sawSink = sawSink || k < 0 || matches(i, kSinks[k], true);
+                const bool sink = k < 0 || matches(i, kSinks[k], true);
+                sawSink = sawSink || sink;
+                sawEval = sawEval || (sink && (k == kEvalSink || k == kAssertSink));
+            } else if (kind == 4) {
+                sawFetch = sawFetch || matches(i, "file_get_contents", true);
             } else {
                 sawName = sawName || matches(i, "name=", true);
             }
         }
     }
-    return sawName && sawSink;
+    return (sawName && sawSink) || (sawFetch && sawEval);
 }
 
 } // namespace

@@ -60,9 +60,11 @@ rule zv_php_analysis_marks
         $sink10 = "move_uploaded_file" nocase
         $sink11 = "copy" nocase
         $sink12 = "`"
+        // Code fetched from elsewhere and evaluated.
+        $fetch = "file_get_contents" nocase
     condition:
         any of ($get, $post, $request, $cookie, $files, $braced, $varvar, $http, $globals, $input, $headers,
                 $apache, $getenv, $exif1, $exif2, $iptc, $fsock, $socket, $client, $extract1, $extract2, $parse,
                 $import, $strrev, $rot, $hexpack, $ownbytes, $glue*, $chr, $hex) or
-        ($name and any of ($sink*))
+        ($name and any of ($sink*)) or ($fetch and ($sink5 or $sink6))
 }

@@ -440,3 +440,32 @@ rule zv_aspx_xaml_request
     condition:
         $xaml
 }
+
+// Code kept on another server: the page downloads it and runs it.
+rule zv_asp_remote_loader
+{
+    meta:
+        type = "ASPRemoteLoader"
+        advice = "从远程服务器下载代码后执行的加载器后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $http = /(Msxml2|Microsoft)\s*\.\s*(Server)?XMLHTTP|WinHttp\s*\.\s*WinHttpRequest/ nocase
+        $run = /\b(Execute|ExecuteGlobal|Eval)\s*\(?\s*\w{1,40}\s*\.\s*responseText\b/ nocase
+    condition:
+        $http and $run
+}
+
+rule zv_aspx_remote_loader
+{
+    meta:
+        type = "ASPXRemoteLoader"
+        advice = "从远程服务器下载程序集后在内存中加载执行的ASPX后门，请立即删除该文件"
+        level = "confirmed"
+        score = 86
+    strings:
+        $fetch = /\.\s*(DownloadData|DownloadDataTaskAsync|GetByteArrayAsync)\s*\(/
+        $load = /\bAssembly\s*\.\s*Load\s*\(\s*\w{1,40}\s*\)/
+    condition:
+        $fetch and $load and filesize < 100KB
+}

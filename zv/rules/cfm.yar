@@ -136,6 +136,26 @@ rule zv_cfm_remote_evaluate
         any of ($remote*) and $eval
 }
 
+// A page fetched from another server, written out and included, or evaluated:
+// the code lives elsewhere and this file only runs it.
+rule zv_cfm_remote_loader
+{
+    meta:
+        type = "CFMRemoteLoader"
+        advice = "从远程服务器下载代码后执行的ColdFusion加载器后门，请立即删除该文件"
+        level = "confirmed"
+        score = 84
+    strings:
+        $http = /<cfhttp\b[^>]{0,300}\bresult\s*=\s*["']?(\w{1,40})/ nocase
+        // written as a page (.cfm, .cfc), in either order of the attributes
+        $write = /<cffile\b[^>]{0,300}\bfile\s*=\s*["'][^"'>]{0,120}\.cf[mc]["'][^>]{0,300}\boutput\s*=\s*["']#\s*\w{1,40}\s*\.\s*fileContent\s*#/ nocase
+        $write2 = /<cffile\b[^>]{0,300}\boutput\s*=\s*["']#\s*\w{1,40}\s*\.\s*fileContent\s*#[^>]{0,300}\bfile\s*=\s*["'][^"'>]{0,120}\.cf[mc]["']/ nocase
+        $include = /<cfinclude\b/ nocase
+        $eval = /\bevaluate\s*\(\s*\w{1,40}\s*\.\s*fileContent\b/ nocase
+    condition:
+        $http and ((($write or $write2) and $include) or $eval)
+}
+
 rule zv_cfm_remote_file_write
 {
     meta:
