@@ -465,6 +465,8 @@ void TestZvDetection::detection_data()
         {"site/benign_r6_news_box.asp", "-", "-"},
         {"site/benign_r6_mirror.aspx", "-", "-"},
         {"site/benign_r6_rates.cfm", "-", "-"},
+        {"site/php_r6_hidden_admin.php", "b:PHPAdminCreator", "b:PHPAdminCreator"},
+        {"site/benign_r6_editor_on_activation.php", "-", "-"},
         {"site/benign_r4_feed_cache.cfm", "-", "-"},
         {"site/benign_query.cfm", "-", "-"},
         // decoders the scripts bring along, payloads cut off, scripts carried in another language

@@ -1153,8 +1153,10 @@ rule zv_php_admin_creator
         $create2 = "wp_insert_user"
         $role = /set_role\s*\(\s*['"]administrator['"]/ nocase
         $secret = /md5\s*\(\s*\$_(GET|POST|REQUEST|COOKIE)\s*\[[^\]]{1,40}\]\s*\)\s*[!=]==?\s*['"][0-9a-f]{32}['"]/ nocase
+        // the account it makes is taken out of the administrators' own list of users
+        $hide = /add_(action|filter)\s*\(\s*['"](pre_user_query|views_users|pre_get_users)['"]/ nocase
     condition:
-        $direct or (any of ($create*) and $role and $secret)
+        $direct or (any of ($create*) and $role and ($secret or $hide))
 }
 
 rule zv_php_remote_dropper
