@@ -42,6 +42,26 @@ struct Finding
     size_t length = 0;
 };
 
+// Where a finding's sink stands in the analysed text.
+struct Place
+{
+    size_t offset = std::string::npos;
+    size_t length = 0;
+    bool known() const { return offset != std::string::npos; }
+    // Keeps the first place a flag was set at.
+    void setOnce(const Place& p)
+    {
+        if (!known())
+            *this = p;
+    }
+};
+
+// Of several calls that decide a finding together, the first in the text.
+inline const Place& firstOf(const Place& a, const Place& b)
+{
+    return a.offset <= b.offset ? a : b;
+}
+
 struct Result
 {
     // Empty when normalising changed nothing worth scanning again.

@@ -532,19 +532,6 @@ struct Function
 };
 
 // A place in the analysed text, for the evidence of a finding.
-struct Place
-{
-    size_t offset = std::string::npos;
-    size_t length = 0;
-    bool known() const { return offset != std::string::npos; }
-    // Keeps the first place a flag was set at.
-    void setOnce(const Place& p)
-    {
-        if (!known())
-            *this = p;
-    }
-};
-
 // Code found in a literal, and the call in the page that hands it over: what the code does is
 // shown there.
 struct NestedCode

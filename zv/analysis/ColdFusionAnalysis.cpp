@@ -94,12 +94,6 @@ public:
     explicit ColdFusionFlow(const std::string& normalised) : s(lower(normalised)) {}
 
     // A place in the normalised text, for the evidence of a finding.
-    struct Place
-    {
-        size_t offset = std::string::npos;
-        size_t length = 0;
-    };
-
     Result run()
     {
         // Twice, so that a value set after its first use is known.

@@ -78,17 +78,6 @@ const char* const kAdviceJndi = "按外部提交的名称做JNDI查找的JSP后�
 const char* const kAdviceDeserialize = "直接反序列化外部提交数据的JSP页面，可被用来执行任意代码，请人工核查";
 
 // A place in the code, for the evidence of a finding.
-struct Place
-{
-    size_t offset = std::string::npos;
-    size_t length = 0;
-    void setOnce(const Place& p)
-    {
-        if (offset == std::string::npos)
-            *this = p;
-    }
-};
-
 class Flow
 {
 public:
@@ -690,8 +679,6 @@ private:
                           const Place& at) {
             found.push_back({confirmed, score, type, advice, rule, at.offset, at.length});
         };
-        // of several calls that decide together, the first in the page
-        auto first = [](const Place& a, const Place& b) { return a.offset <= b.offset ? a : b; };
         if (exec)
             report(true, 90, "JSPCmdShell", kAdviceCmd, "zv_jsp_flow_exec", execAt);
         if (invoke && (dangerousName || (className && methodName)))
@@ -707,11 +694,11 @@ private:
         // Listing or reading alone is what galleries and downloads do.
         if (list && (modify || write))
             report(true, 78, "JSPFileManager", kAdviceFiles, "zv_jsp_flow_files",
-                   first(listAt, modify ? first(modifyAt, writeAt) : writeAt));
+                   firstOf(listAt, modify ? firstOf(modifyAt, writeAt) : writeAt));
         if (socket && relay)
             report(true, 85, "JSPSocketTunnel", kAdviceTunnel, "zv_jsp_flow_tunnel", socketAt);
         else if (socket || url)
-            report(false, 50, "JSPNetworkProbe", kAdviceProbe, "zv_jsp_flow_probe", first(socketAt, urlAt));
+            report(false, 50, "JSPNetworkProbe", kAdviceProbe, "zv_jsp_flow_probe", firstOf(socketAt, urlAt));
         // A setup page may take the connection from a form; the statements
         // as well make a client.
         if (conn && sql)

@@ -28,13 +28,6 @@ bool isWord(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// A place in the lexed text, for the evidence of a finding.
-struct Place
-{
-    size_t offset = std::string::npos;
-    size_t length = 0;
-};
-
 // The taint that reached one kind of sink, and the first call each kind of taint reached it at.
 struct Sink
 {
@@ -50,11 +43,6 @@ struct Sink
     }
     const Place& where(unsigned bit) const { return at[bit]; }
 };
-
-const Place& firstOf(const Place& a, const Place& b)
-{
-    return a.offset <= b.offset ? a : b;
-}
 
 struct Statement
 {
