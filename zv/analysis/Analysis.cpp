@@ -176,6 +176,20 @@ Language languageOf(const std::string& path, const std::string& content)
     return languageByContent(content);
 }
 
+bool namesShell(std::string program)
+{
+    const size_t slash = program.find_last_of("/\\");
+    if (slash != std::string::npos)
+        program.erase(0, slash + 1);
+    for (char& c : program)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* shell : {"cmd", "cmd.exe", "sh", "bash", "zsh", "ksh", "dash", "csh", "powershell",
+                              "powershell.exe", "pwsh", "pwsh.exe"})
+        if (program == shell)
+            return true;
+    return false;
+}
+
 Result analyse(Language language, const std::string& text, bool fromDecoding, Marks marks)
 {
     switch (language) {

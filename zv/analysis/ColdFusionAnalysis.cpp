@@ -14,21 +14,6 @@ namespace Analysis {
 
 namespace {
 
-// cmd.exe, /bin/sh, powershell and the like: a program that runs whatever words it is given.
-bool namesShell(std::string program)
-{
-    const size_t slash = program.find_last_of("/\\");
-    if (slash != std::string::npos)
-        program.erase(0, slash + 1);
-    for (char& c : program)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* shell : {"cmd", "cmd.exe", "sh", "bash", "zsh", "ksh", "dash", "csh", "powershell",
-                              "powershell.exe", "pwsh", "pwsh.exe"})
-        if (program == shell)
-            return true;
-    return false;
-}
-
 bool isName(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';

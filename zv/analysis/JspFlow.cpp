@@ -1,5 +1,7 @@
 #include "JspFlow.h"
 
+#include "LanguageAnalysers.h"
+
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -554,14 +556,8 @@ private:
                 if (args.size() < 2 || args[0].second != args[0].first + 1 ||
                     m_t[args[0].first].kind != Token::String)
                     return false;
-                std::string program = m_t[args[0].first].text;
-                program = program.substr(
-                    program.find_last_of("/\\") == std::string::npos ? 0 : program.find_last_of("/\\") + 1);
-                for (char& c : program)
-                    c = char(std::tolower(static_cast<unsigned char>(c)));
-                return !program.empty() &&
-                       !oneOf(program, {"sh", "bash", "zsh", "ksh", "dash", "csh", "cmd", "cmd.exe",
-                                        "powershell", "powershell.exe", "pwsh"});
+                const std::string& program = m_t[args[0].first].text;
+                return !program.empty() && !namesShell(program);
             };
             if (argsTainted && !fixedProgram()) {
                 if (isMember && name == "exec" &&
